@@ -33,6 +33,12 @@ enum class ParseError : std::uint8_t {
 
 class Url;
 
+namespace detail {
+// Which of the standard's special schemes a URL has; set by the parser.
+enum class SchemeKind : std::uint8_t { NotSpecial, Http, Https, Ws, Wss, Ftp, File };
+class UrlBuilder;
+}  // namespace detail
+
 // Parses `input` (UTF-8) as an absolute URL, or relative to `base` when one is given.
 [[nodiscard]] Expected<Url, ParseError> parse(std::string_view input, const Url* base = nullptr);
 
@@ -57,7 +63,27 @@ class Url {
   // (and the inner URL's origin for blob: as the standard says), "null" otherwise.
   [[nodiscard]] std::string origin() const;
 
-  // (private layout added by the implementation)
+  // True for http, https, ws, wss, ftp and file, whose hosts are domains and paths hierarchical.
+  [[nodiscard]] bool is_special() const noexcept { return scheme_kind_ != detail::SchemeKind::NotSpecial; }
+
+ private:
+  friend class detail::UrlBuilder;
+  static constexpr std::uint32_t kAbsent = UINT32_MAX;
+
+  Url() = default;
+
+  // One buffer, the href, and offsets into it; the diagram is in url.cc.
+  std::string href_;
+  std::uint32_t scheme_end_ = 0;
+  std::uint32_t username_end_ = 0;
+  std::uint32_t host_start_ = 0;
+  std::uint32_t host_end_ = 0;
+  std::uint32_t path_start_ = 0;
+  std::uint32_t query_start_ = kAbsent;
+  std::uint32_t fragment_start_ = kAbsent;
+  detail::SchemeKind scheme_kind_ = detail::SchemeKind::NotSpecial;
+  bool has_host_ = false;
+  bool has_opaque_path_ = false;
 };
 
 }  // namespace link_relay::url
