@@ -1,0 +1,124 @@
+// Linux stand-in for Foundation's NSURLComponents (see ns_url_components.h).
+#include "foundation/ns_url_components.h"
+
+#include <cstddef>
+
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A "%" not followed by two hex digits is kept as it stands.
+std::string percent_decode(std::string_view text) {
+  std::string decoded;
+  decoded.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      const int high = hex_value(text[i + 1]);
+      const int low = hex_value(text[i + 2]);
+      if (high >= 0 && low >= 0) {
+        decoded.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+        continue;
+      }
+    }
+    decoded.push_back(text[i]);
+  }
+  return decoded;
+}
+
+// RFC 3986 query characters (unreserved, sub-delims, ":", "@", "/", "?") less the three that
+// separate or re-encode items in form-style decoders.
+bool stays_literal(unsigned char byte) {
+  if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9')) {
+    return true;
+  }
+  switch (byte) {
+    case '-': case '.': case '_': case '~':
+    case '!': case '$': case '\'': case '(': case ')': case '*': case ',': case ';':
+    case ':': case '@': case '/': case '?':
+      return true;
+    default:
+      return false;
+  }
+}
+
+void append_percent_encoded(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (stays_literal(byte)) {
+      out.push_back(c);
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[byte >> 4]);
+      out.push_back(kHex[byte & 0x0F]);
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<NSURLComponents> NSURLComponents::componentsWithURL_resolvingAgainstBaseURL(
+    const NSURL& url, bool /*resolvingAgainstBaseURL: our NSURL never has a base*/) {
+  std::string_view rest = url.absoluteString();
+  NSURLComponents components;
+  if (const std::size_t hash = rest.find('#'); hash != std::string_view::npos) {
+    components.fragment_ = std::string(rest.substr(hash + 1));
+    rest = rest.substr(0, hash);
+  }
+  if (const std::size_t question = rest.find('?'); question != std::string_view::npos) {
+    components.query_ = std::string(rest.substr(question + 1));
+    rest = rest.substr(0, question);
+  }
+  components.before_query_ = std::string(rest);
+  return components;
+}
+
+std::optional<std::vector<NSURLQueryItem>> NSURLComponents::queryItems() const {
+  if (!query_) return std::nullopt;
+  std::vector<NSURLQueryItem> items;
+  if (query_->empty()) return items;
+  std::string_view rest = *query_;
+  while (true) {
+    const std::size_t amp = rest.find('&');
+    const std::string_view item = rest.substr(0, amp);
+    const std::size_t equals = item.find('=');
+    if (equals == std::string_view::npos) {
+      items.push_back({percent_decode(item), std::nullopt});
+    } else {
+      items.push_back({percent_decode(item.substr(0, equals)), percent_decode(item.substr(equals + 1))});
+    }
+    if (amp == std::string_view::npos) break;
+    rest = rest.substr(amp + 1);
+  }
+  return items;
+}
+
+void NSURLComponents::setQueryItems(const std::optional<std::vector<NSURLQueryItem>>& items) {
+  if (!items) {
+    query_.reset();
+    return;
+  }
+  std::string query;
+  for (const NSURLQueryItem& item : *items) {
+    if (&item != &items->front()) query.push_back('&');
+    append_percent_encoded(query, item.name);
+    if (item.value) {
+      query.push_back('=');
+      append_percent_encoded(query, *item.value);
+    }
+  }
+  query_ = std::move(query);
+}
+
+std::optional<NSURL> NSURLComponents::URL() const {
+  std::string text = before_query_;
+  if (query_) text.append("?").append(*query_);
+  if (fragment_) text.append("#").append(*fragment_);
+  return NSURL::URLWithString(text);
+}

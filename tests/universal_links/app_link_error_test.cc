@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "link_relay/app_link_error.h"
+
+namespace {
+
+using link_relay::AppLinkError;
+using link_relay::render;
+
+TEST(AppLinkErrorRendering, NamesTheKindAndItsValue) {
+  const struct {
+    AppLinkError error;
+    const char* rendering;
+  } cases[] = {
+      {{AppLinkError::InvalidUrlParameter{link_relay::url::ParseError::RelativeUrlWithoutBase}},
+       "InvalidUrlParameter(RelativeUrlWithoutBase)"},
+      {{AppLinkError::InvalidUrlParameter{link_relay::url::ParseError::IdnaError}}, "InvalidUrlParameter(IdnaError)"},
+      {{AppLinkError::InvalidAppConfiguration{"missing protocol"}}, R"(InvalidAppConfiguration("missing protocol"))"},
+      {{AppLinkError::InvalidAppConfiguration{"bad URL: vexlo://a\"b\\c\nd\te\x01"}},
+       R"(InvalidAppConfiguration("bad URL: vexlo://a\"b\\c\nd\te\u{1}"))"},
+      {{AppLinkError::AppNotFound{}}, "AppNotFound"},
+      {{AppLinkError::AppSpawnFailed{std::error_code(ENOENT, std::generic_category())}},
+       R"(AppSpawnFailed(2, generic, "No such file or directory"))"},
+      {{AppLinkError::AppSpawnFailed{std::error_code(EACCES, std::generic_category())}},
+       R"(AppSpawnFailed(13, generic, "Permission denied"))"},
+      {{AppLinkError::Other{"cannot open deep link", {"opener failed", "disk \"full\""}}},
+       R"(Other("cannot open deep link: opener failed: disk \"full\""))"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(render(c.error), c.rendering);
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+// Finding the installed copy of the desktop app that serves a link's web origin.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "link_relay/app_link_error.h"
+#include "link_relay/desktop_state.h"
+#include "url/expected.h"
+
+namespace link_relay {
+
+// The first entry whose "appOrigin" equals the link's ASCII origin serialisation byte for byte;
+// no entry when none does or the state file is unusable. Only a link that is not a valid absolute
+// URL is an error (InvalidUrlParameter), and then the file is not read.
+[[nodiscard]] Expected<std::optional<DesktopStateItem>, AppLinkError> get_state_item_by_url(std::string_view link);
+
+}  // namespace link_relay

@@ -1,0 +1,25 @@
+// Opening the desktop app through its own deep link. The launcher never starts the app's
+// executable itself: the system's opener hands the deep link to whatever app is registered for
+// the scheme.
+#pragma once
+
+#include <string_view>
+
+#include "link_relay/app_link_error.h"
+#include "link_relay/desktop_state.h"
+#include "url/expected.h"
+
+namespace link_relay {
+
+struct Launched {};
+
+// Checks that the entry's executable exists, turns `link` (a web link on the entry's origin)
+// into "<protocol>://<link without the origin>", and starts the opener with it, without waiting.
+// Writes "[desktop] opening <deep link> with <opener>" (target link_relay) before starting it.
+[[nodiscard]] Expected<Launched, AppLinkError> launch_app_with_url(const DesktopStateItem& item,
+                                                                  std::string_view link);
+
+// The opener: "open" on the Mac, "xdg-open" elsewhere unless the build says otherwise.
+[[nodiscard]] std::string_view opener_program() noexcept;
+
+}  // namespace link_relay

@@ -1,0 +1,39 @@
+// The launcher's log filter, read from VEXLO_LOG: comma-separated directives, each "level" (every
+// target) or "target=level" (targets that start with "target"), optionally followed by "/regex"
+// that a message must contain a match of. A bare word that is not a level enables that target at
+// every level. Levels: off, error, warn, info, debug, trace (any case).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace universal_links {
+
+// Ordered from quietest to chattiest: a record passes when its level is <= the target's level.
+enum class LogLevel : std::uint8_t { Off, Error, Warn, Info, Debug, Trace };
+
+struct LogDirective {
+  std::string target;  // empty: every target
+  LogLevel level;
+
+  friend bool operator==(const LogDirective&, const LogDirective&) = default;
+};
+
+struct LogFilter {
+  std::vector<LogDirective> directives;
+  std::optional<std::string> message_pattern;
+
+  // The longest directive target that `target` starts with decides (the later one of equals);
+  // with no directive matching, nothing is written.
+  [[nodiscard]] LogLevel level_for(std::string_view target) const;
+};
+
+// Entries that cannot be read are skipped, each with a warning text appended to `warnings`.
+[[nodiscard]] LogFilter parse_log_filter(std::string_view filter_text, std::vector<std::string>* warnings = nullptr);
+
+[[nodiscard]] std::optional<LogLevel> parse_log_level(std::string_view name);
+
+}  // namespace universal_links

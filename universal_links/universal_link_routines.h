@@ -1,0 +1,18 @@
+// The three routines the link routing procedure asks, behind a C interface: they take the link
+// as a NUL-terminated UTF-8 text (or a null pointer), never fail outward, and each reads the
+// desktop state file afresh. Lookup and launch errors are logged (target vexlo_universal_links).
+#pragma once
+
+extern "C" {
+
+// "bl": no link, not a URL, or no entry for its origin; "po": an entry whose users' preferences
+// are empty or include the browser; "V": every user prefers the desktop app. A static text.
+const char* get_universal_link_bucket(const char* link);
+
+// True when the entry's users prefer both the desktop app and the browser.
+bool has_conflicting_open_in_app_prefs(const char* link);
+
+// True exactly when the desktop app was started for the link (bucket "V" and a good launch).
+bool try_universal_link(const char* link);
+
+}
