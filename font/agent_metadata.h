@@ -1,0 +1,27 @@
+// The font agent's metadata mode, kept here rather than in the agent's main so it can be tested:
+// a JSON array of font file paths in, one FontMap as JSON out.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "font_info.h"
+
+namespace font_lib {
+
+// Faces of every path, parsed on `workers` threads. A path in which no face could be read is
+// left out, which the catalogue treats like an empty list.
+[[nodiscard]] FontMap collect_font_map(const std::vector<std::string>& paths, unsigned workers);
+
+struct AgentReply {
+  std::string out;  // for standard output: always one JSON object
+  std::string err;  // for standard error
+  int exit_code = 0;
+};
+
+// Answers a whole request read from standard input, on all cores. A request that is not an array
+// of strings gets "{}", a message and a non-zero exit code.
+[[nodiscard]] AgentReply answer_metadata_request(std::string_view request);
+
+}  // namespace font_lib

@@ -1,0 +1,176 @@
+#include "child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <ctime>
+#include <thread>
+
+extern char** environ;
+
+namespace font_lib {
+
+namespace {
+
+class Pipe {
+ public:
+  Pipe() {
+    if (::pipe2(fds_.data(), O_CLOEXEC) != 0) fds_ = {-1, -1};
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  ~Pipe() {
+    close_read();
+    close_write();
+  }
+  [[nodiscard]] bool ok() const noexcept { return fds_[0] >= 0; }
+  [[nodiscard]] int read_end() const noexcept { return fds_[0]; }
+  [[nodiscard]] int write_end() const noexcept { return fds_[1]; }
+  void close_read() noexcept { close_fd(fds_[0]); }
+  void close_write() noexcept { close_fd(fds_[1]); }
+
+ private:
+  static void close_fd(int& fd) noexcept {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  std::array<int, 2> fds_{};
+};
+
+// A child that exits before reading all its input must not kill us with SIGPIPE. The signal is
+// blocked on this thread only (the host may rely on its own disposition) and a pending one raised
+// by our write is taken back before unblocking.
+class SigpipeBlock {
+ public:
+  SigpipeBlock() {
+    sigemptyset(&set_);
+    sigaddset(&set_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    already_pending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &set_, &previous_);
+  }
+  SigpipeBlock(const SigpipeBlock&) = delete;
+  SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+  ~SigpipeBlock() {
+    if (!already_pending_) {
+      const timespec zero{};
+      while (sigtimedwait(&set_, nullptr, &zero) == SIGPIPE) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+
+ private:
+  sigset_t set_{};
+  sigset_t previous_{};
+  bool already_pending_ = false;
+};
+
+bool read_some(int fd, std::string& into) {
+  char buffer[1 << 16];
+  const ssize_t count = ::read(fd, buffer, sizeof buffer);
+  if (count > 0) {
+    into.append(buffer, static_cast<std::size_t>(count));
+    return true;
+  }
+  return count < 0 && (errno == EINTR || errno == EAGAIN);
+}
+
+}  // namespace
+
+bool ChildOutput::exited_with(int code) const noexcept {
+  return !start_error && !timed_out && WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == code;
+}
+
+ChildOutput run_child(const std::vector<std::string>& argv, std::string_view input,
+                      std::optional<std::chrono::milliseconds> time_limit) {
+  ChildOutput result;
+  Pipe in;
+  Pipe out;
+  Pipe err;
+  if (argv.empty() || !in.ok() || !out.ok() || !err.ok()) {
+    result.start_error = std::make_error_code(argv.empty() ? std::errc::invalid_argument
+                                                           : std::errc::too_many_files_open);
+    return result;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in.read_end(), STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out.write_end(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err.write_end(), STDERR_FILENO);
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    result.start_error = std::error_code(spawned, std::generic_category());
+    return result;
+  }
+  in.close_read();
+  out.close_write();
+  err.close_write();
+  ::fcntl(in.write_end(), F_SETFL, O_NONBLOCK);
+  if (input.empty()) in.close_write();
+
+  const auto deadline = time_limit ? std::chrono::steady_clock::now() + *time_limit
+                                   : std::chrono::steady_clock::time_point::max();
+  {
+    SigpipeBlock no_sigpipe;
+    while (out.read_end() >= 0 || err.read_end() >= 0) {
+      std::array<pollfd, 3> fds{{{in.write_end(), POLLOUT, 0},
+                                 {out.read_end(), POLLIN, 0},
+                                 {err.read_end(), POLLIN, 0}}};
+      int wait_ms = -1;
+      if (time_limit) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+          result.timed_out = true;
+          ::kill(pid, SIGKILL);
+          break;
+        }
+        wait_ms = static_cast<int>(std::min<long long>(left.count(), 1000));
+      }
+      // poll ignores negative descriptors, which is how finished streams drop out.
+      if (::poll(fds.data(), fds.size(), wait_ms) < 0 && errno != EINTR) {
+        ::kill(pid, SIGKILL);
+        break;
+      }
+      if (fds[0].revents != 0) {
+        const ssize_t written = ::write(in.write_end(), input.data(), input.size());
+        if (written > 0) input.remove_prefix(static_cast<std::size_t>(written));
+        if ((written < 0 && errno != EAGAIN && errno != EINTR) || input.empty()) in.close_write();
+      }
+      if (fds[1].revents != 0 && !read_some(out.read_end(), result.out)) out.close_read();
+      if (fds[2].revents != 0 && !read_some(err.read_end(), result.err)) err.close_read();
+    }
+    in.close_write();
+  }
+  // A child may close its outputs and go on running; the time limit holds for the exit too.
+  while (time_limit && !result.timed_out) {
+    const pid_t done = ::waitpid(pid, &result.wait_status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) return result;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      result.timed_out = true;
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  while (::waitpid(pid, &result.wait_status, 0) < 0 && errno == EINTR) {
+  }
+  return result;
+}
+
+}  // namespace font_lib

@@ -1,0 +1,17 @@
+// Whole-file reads and replacements for the cache file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace font_lib {
+
+[[nodiscard]] std::optional<std::string> read_whole_file(const std::string& path);
+
+// Writes `contents` to a fresh file beside `path` and renames it over `path`, so a reader or a
+// second writer sees the old file or the new one, never a truncated or mixed one. On failure the
+// fresh file is removed and `path` is untouched. Permission bits are 0666 before the umask.
+[[nodiscard]] bool replace_file(const std::string& path, std::string_view contents);
+
+}  // namespace font_lib

@@ -1,0 +1,67 @@
+#include "font_cache.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <simdjson.h>
+
+#include "file_io.h"
+#include "font_json_reader.h"
+#include "font_json_writer.h"
+#include "font_log.h"
+#include "home_folder.h"
+
+namespace font_lib {
+
+namespace {
+
+constexpr std::string_view SUPPORT_FOLDER = "Library/Application Support";
+constexpr std::string_view APP_FOLDER = "Vexlo";
+constexpr std::string_view CACHE_FILE = "font_cache.json";
+
+// One slash between the parts, also when the first already ends in one.
+std::string join(std::string base, std::string_view part) {
+  if (!base.empty() && base.back() != '/') base += '/';
+  base += part;
+  return base;
+}
+
+}  // namespace
+
+std::optional<std::string> Cache::cache_path() {
+  const auto home = home_folder();
+  if (!home) return std::nullopt;
+  const std::string folder = join(join(*home, SUPPORT_FOLDER), APP_FOLDER);
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return std::nullopt;
+  std::string path = join(folder, CACHE_FILE);
+  if (!simdjson::validate_utf8(path.data(), path.size())) return std::nullopt;
+  return path;
+}
+
+void Cache::save_to_disk() const {
+  const auto path = cache_path();
+  if (!path) return;
+  // Serialised before the file is touched, so a time before 1970 leaves the old file in place.
+  const auto json = write_cache_json(*this);
+  if (!json || !replace_file(*path, *json)) return;
+  log()->info("[fonts] wrote font_cache to disk.");
+}
+
+std::optional<Cache> Cache::read_from_disk() {
+  const auto path = cache_path();
+  if (!path) return std::nullopt;
+  const auto bytes = read_whole_file(*path);
+  if (!bytes) return std::nullopt;
+  auto cache = read_cache_json(*bytes);
+  if (!cache) return std::nullopt;
+  log()->info("[fonts] read font_cache from disk.");
+  if (cache->version != CACHE_VERSION) {
+    log()->warn("[fonts] cache versions don't match: {} != {}", cache->version, CACHE_VERSION);
+    return std::nullopt;
+  }
+  return cache;
+}
+
+}  // namespace font_lib

@@ -1,0 +1,26 @@
+// Turning the parser's face records into catalogue records, in this process.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "font_info.h"
+#include "parsing/font.h"
+
+namespace font_lib {
+
+[[nodiscard]] FontInfo font_to_font_info(const Font& font);
+
+// The faces of one file in the parser's order; empty when nothing in it could be read.
+[[nodiscard]] std::vector<FontInfo> get_font_infos_for_font(const std::string& path);
+
+// Inode change time in whole seconds (links followed), 0 when the status cannot be read. The
+// catalogue compares it with the file's current value and treats any difference as a change.
+[[nodiscard]] std::int64_t status_change_time(const std::string& path);
+
+// The file lies inside the user's home folder once both are canonical, or else has the home
+// folder's owner.
+[[nodiscard]] bool is_user_installed(const std::string& path);
+
+}  // namespace font_lib

@@ -1,0 +1,281 @@
+#include "font_json_reader.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include <simdjson.h>
+
+namespace font_lib {
+
+namespace {
+
+namespace od = simdjson::ondemand;
+
+// simdjson's On-Demand front end checks only what is read, so every value is read or walked
+// through whole (`skip_value`): a malformed value behind an unknown key still refuses the file.
+bool skip_value(od::value value) {
+  od::json_type type{};
+  if (value.type().get(type)) return false;
+  switch (type) {
+    case od::json_type::object: {
+      od::object object;
+      if (value.get_object().get(object)) return false;
+      for (auto field_result : object) {
+        od::field field;
+        std::string_view key;
+        if (std::move(field_result).get(field) || field.unescaped_key().get(key)) return false;
+        if (!skip_value(field.value())) return false;
+      }
+      return true;
+    }
+    case od::json_type::array: {
+      od::array array;
+      if (value.get_array().get(array)) return false;
+      for (auto element : array) {
+        od::value item;
+        if (std::move(element).get(item) || !skip_value(item)) return false;
+      }
+      return true;
+    }
+    case od::json_type::number: {
+      double number = 0;
+      return !value.get_double().get(number);
+    }
+    case od::json_type::string: {
+      std::string_view text;
+      return !value.get_string().get(text);
+    }
+    case od::json_type::boolean: {
+      bool flag = false;
+      return !value.get_bool().get(flag);
+    }
+    case od::json_type::null: {
+      bool is_null = false;
+      return !value.is_null().get(is_null) && is_null;
+    }
+  }
+  return false;
+}
+
+// Integers take only numbers without fraction or exponent that fit; -0 counts as 0.
+template <class Integer>
+bool read_integer(od::value value, Integer& out) {
+  const std::string_view token = value.raw_json_token();
+  if (token.empty()) return false;
+  if (token.front() == '-') {
+    std::int64_t number = 0;
+    if (value.get_int64().get(number) || !std::in_range<Integer>(number)) return false;
+    out = static_cast<Integer>(number);
+  } else {
+    std::uint64_t number = 0;
+    if (value.get_uint64().get(number) || !std::in_range<Integer>(number)) return false;
+    out = static_cast<Integer>(number);
+  }
+  return true;
+}
+
+bool read_float(od::value value, float& out) {
+  double number = 0;
+  if (value.get_double().get(number)) return false;
+  // Beyond this a double rounds to infinity as a float; spelled out because the conversion
+  // itself is undefined for values out of range.
+  constexpr double FLOAT_OVERFLOW = 0x1.ffffffp+127;
+  if (std::fabs(number) >= FLOAT_OVERFLOW) {
+    constexpr float INFINITE = std::numeric_limits<float>::infinity();
+    out = number > 0 ? INFINITE : -INFINITE;
+  } else {
+    out = static_cast<float>(number);
+  }
+  return true;
+}
+
+bool read_bool(od::value value, bool& out) { return !value.get_bool().get(out); }
+
+bool read_string(od::value value, std::string& out) {
+  std::string_view text;
+  if (value.get_string().get(text)) return false;
+  out.assign(text);
+  return true;
+}
+
+// For the optional members, where null and a missing key both mean absent. Consumes the value
+// only when it is null.
+bool read_null(od::value value, bool& is_null) { return !value.is_null().get(is_null); }
+
+// Walks a record's members: `on_field(index, value)` for known keys (index into `keys`),
+// skipping unknown ones, refusing a known key given twice or a required key missing.
+template <std::size_t N, class OnField>
+bool read_record(od::value value, const std::array<std::string_view, N>& keys,
+                 std::uint32_t required, OnField&& on_field) {
+  static_assert(N <= 32);
+  od::object object;
+  if (value.get_object().get(object)) return false;
+  std::uint32_t seen = 0;
+  for (auto field_result : object) {
+    od::field field;
+    std::string_view key;
+    if (std::move(field_result).get(field) || field.unescaped_key().get(key)) return false;
+    std::size_t index = 0;
+    while (index < N && keys[index] != key) ++index;
+    if (index == N) {
+      if (!skip_value(field.value())) return false;
+      continue;
+    }
+    const std::uint32_t bit = 1U << index;
+    if (seen & bit) return false;
+    seen |= bit;
+    if (!on_field(index, field.value())) return false;
+  }
+  return (seen & required) == required;
+}
+
+template <class T, class ReadItem>
+bool read_list(od::value value, std::vector<T>& out, ReadItem&& read_item) {
+  od::array array;
+  if (value.get_array().get(array)) return false;
+  for (auto element : array) {
+    od::value item;
+    if (std::move(element).get(item)) return false;
+    if (!read_item(item, out.emplace_back())) return false;
+  }
+  return true;
+}
+
+bool read_axis(od::value value, FontVariationAxisInfo& axis) {
+  static constexpr std::array<std::string_view, 7> KEYS = {"tag", "name", "value", "min",
+                                                           "max", "default", "hidden"};
+  return read_record(value, KEYS, 0x7FU, [&](std::size_t index, od::value member) {
+    switch (index) {
+      case 0: return read_string(member, axis.tag);
+      case 1: return read_string(member, axis.name);
+      case 2: return read_float(member, axis.value);
+      case 3: return read_float(member, axis.min);
+      case 4: return read_float(member, axis.max);
+      case 5: return read_float(member, axis.default_value);
+      default: return read_bool(member, axis.hidden);
+    }
+  });
+}
+
+bool read_face(od::value value, FontInfo& face) {
+  static constexpr std::array<std::string_view, 9> KEYS = {
+      "family", "style",         "postscript",  "weight",        "stretch",
+      "italic", "variationAxes", "modified_at", "user_installed"};
+  constexpr std::uint32_t REQUIRED = 0x1FFU & ~(1U << 6);
+  return read_record(value, KEYS, REQUIRED, [&](std::size_t index, od::value member) {
+    switch (index) {
+      case 0: return read_string(member, face.family);
+      case 1: return read_string(member, face.style);
+      case 2: return read_string(member, face.postscript);
+      case 3: return read_integer(member, face.weight);
+      case 4: return read_integer(member, face.stretch);
+      case 5: return read_bool(member, face.italic);
+      case 6: {
+        bool is_null = false;
+        if (!read_null(member, is_null)) return false;
+        face.variation_axes.reset();
+        return is_null || read_list(member, face.variation_axes.emplace(), read_axis);
+      }
+      case 7: return read_integer(member, face.modified_at);
+      default: return read_bool(member, face.user_installed);
+    }
+  });
+}
+
+// Maps keep the value given last for a key given twice.
+template <class T, class ReadValue>
+bool read_map(od::value value, std::unordered_map<std::string, T>& out, ReadValue&& read_value) {
+  od::object object;
+  if (value.get_object().get(object)) return false;
+  for (auto field_result : object) {
+    od::field field;
+    std::string_view key;
+    if (std::move(field_result).get(field) || field.unescaped_key().get(key)) return false;
+    T item{};
+    if (!read_value(field.value(), item)) return false;
+    out.insert_or_assign(std::string(key), std::move(item));
+  }
+  return true;
+}
+
+bool read_faces(od::value value, std::vector<FontInfo>& faces) {
+  return read_list(value, faces, read_face);
+}
+
+bool read_font_map(od::value value, FontMap& fonts) { return read_map(value, fonts, read_faces); }
+
+bool read_time(od::value value, CacheTime& time) {
+  static constexpr std::array<std::string_view, 2> KEYS = {"secs_since_epoch",
+                                                           "nanos_since_epoch"};
+  std::uint64_t secs = 0;
+  std::uint32_t nanos = 0;
+  const bool read = read_record(value, KEYS, 0x3U, [&](std::size_t index, od::value member) {
+    return index == 0 ? read_integer(member, secs) : read_integer(member, nanos);
+  });
+  if (!read || !std::in_range<std::int64_t>(secs)) return false;
+  std::int64_t total = 0;
+  if (__builtin_mul_overflow(static_cast<std::int64_t>(secs), std::int64_t{1'000'000'000}, &total) ||
+      __builtin_add_overflow(total, static_cast<std::int64_t>(nanos), &total)) {
+    return false;
+  }
+  time = CacheTime(std::chrono::nanoseconds(total));
+  return true;
+}
+
+bool read_cache(od::value value, Cache& cache) {
+  static constexpr std::array<std::string_view, 5> KEYS = {
+      "fonts", "fonts_cached_at", "version", "modified_at", "modified_fonts"};
+  return read_record(value, KEYS, 0x7U, [&](std::size_t index, od::value member) {
+    switch (index) {
+      case 0: return read_font_map(member, cache.fonts);
+      case 1: return read_map(member, cache.fonts_cached_at, read_time);
+      case 2: return read_integer(member, cache.version);
+      default: break;
+    }
+    bool is_null = false;
+    if (!read_null(member, is_null)) return false;
+    if (index == 3) {
+      cache.modified_at.reset();
+      return is_null || read_integer(member, cache.modified_at.emplace());
+    }
+    cache.modified_fonts.reset();
+    return is_null || read_font_map(member, cache.modified_fonts.emplace());
+  });
+}
+
+// Runs `read_root` on the document's single value and insists that only white space follows.
+template <class T, class ReadRoot>
+std::optional<T> read_document(std::string_view text, ReadRoot&& read_root) {
+  const simdjson::padded_string padded(text);
+  od::parser parser;
+  od::document document;
+  if (parser.iterate(padded).get(document)) return std::nullopt;
+  od::value root;
+  if (document.get_value().get(root)) return std::nullopt;
+  T result{};
+  if (!read_root(root, result)) return std::nullopt;
+  if (document.current_location().error() != simdjson::OUT_OF_BOUNDS) return std::nullopt;
+  return result;
+}
+
+}  // namespace
+
+std::optional<Cache> read_cache_json(std::string_view text) {
+  return read_document<Cache>(text, read_cache);
+}
+
+std::optional<FontMap> read_font_map_json(std::string_view text) {
+  return read_document<FontMap>(text, read_font_map);
+}
+
+std::optional<std::vector<std::string>> read_text_list_json(std::string_view text) {
+  return read_document<std::vector<std::string>>(
+      text, [](od::value root, std::vector<std::string>& texts) {
+        return read_list(root, texts, read_string);
+      });
+}
+
+}  // namespace font_lib

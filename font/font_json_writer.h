@@ -1,0 +1,22 @@
+// Pretty-printed JSON for the catalogue's records: two-space indent, keys in field order, no
+// final new line. The same text serves the cache file, the JavaScript results and the agent.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "font_cache.h"
+#include "font_info.h"
+
+namespace font_lib {
+
+[[nodiscard]] std::string write_font_map_json(const FontMap& fonts);
+
+// Nothing when a time in `fonts_cached_at` lies before 1970; nothing else makes it fail.
+[[nodiscard]] std::optional<std::string> write_cache_json(const Cache& cache);
+
+// An array of strings, one per line.
+[[nodiscard]] std::string write_text_list_json(const std::vector<std::string>& texts);
+
+}  // namespace font_lib

@@ -1,0 +1,29 @@
+#include "font_log.h"
+
+#include <spdlog/common.h>
+#include <spdlog/spdlog.h>
+
+namespace font_lib {
+
+namespace {
+
+std::shared_ptr<spdlog::logger> get_or_register() {
+  if (auto existing = spdlog::get(LOG_TARGET)) return existing;
+  auto created = std::make_shared<spdlog::logger>(LOG_TARGET);
+  try {
+    spdlog::register_logger(created);
+  } catch (const spdlog::spdlog_ex&) {
+    // Another thread registered the name between the lookup and here; use theirs.
+    if (auto existing = spdlog::get(LOG_TARGET)) return existing;
+  }
+  return created;
+}
+
+}  // namespace
+
+const std::shared_ptr<spdlog::logger>& log() {
+  static const std::shared_ptr<spdlog::logger> logger = get_or_register();
+  return logger;
+}
+
+}  // namespace font_lib

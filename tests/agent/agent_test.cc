@@ -1,0 +1,147 @@
+// Drives the real agent executable and holds its answers to the catalogue's own in-process rules.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "child_process.h"
+#include "font_collect.h"
+#include "font_json_reader.h"
+#include "font_json_writer.h"
+
+namespace font_lib {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+ChildOutput run_agent(const std::vector<std::string>& args, std::string_view input,
+                      std::chrono::milliseconds limit = 120s) {
+  std::vector<std::string> argv{VEXLO_AGENT_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_child(argv, input, limit);
+}
+
+std::vector<std::string> files_in(const fs::path& folder) {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    if (entry.is_regular_file()) files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The URW Type 1 fonts of the Debian package and whatever fixtures the parser's tests commit.
+std::vector<std::string> sample_fonts() {
+  std::vector<std::string> fonts;
+  for (auto& file : files_in("/usr/share/fonts/type1/urw-base35")) {
+    if (file.ends_with(".t1")) fonts.push_back(std::move(file));
+  }
+  for (auto& file : files_in(VEXLO_FONT_FIXTURES)) fonts.push_back(std::move(file));
+  return fonts;
+}
+
+// Each requested path is answered as get_font_infos_for_font answers it here, and a path without
+// faces is left out.
+void expect_same_as_in_process(const FontMap& answer, const std::vector<std::string>& paths) {
+  std::size_t with_faces = 0;
+  for (const auto& path : std::set<std::string>(paths.begin(), paths.end())) {
+    const auto expected = get_font_infos_for_font(path);
+    const auto found = answer.find(path);
+    if (expected.empty()) {
+      EXPECT_EQ(found, answer.end()) << path;
+      continue;
+    }
+    ++with_faces;
+    ASSERT_NE(found, answer.end()) << path;
+    EXPECT_EQ(found->second, expected) << path;
+  }
+  EXPECT_EQ(answer.size(), with_faces) << "answer holds paths that were not asked for";
+}
+
+TEST(Agent, RefusesOtherArgumentLists) {
+  const std::vector<std::vector<std::string>> cases{
+      {}, {"-m"}, {"--files_stdin", "-m"}, {"-m", "--files_stdin", "extra"}, {"-x", "--files_stdin"}};
+  for (const auto& args : cases) {
+    const auto run = run_agent(args, "[]");
+    ASSERT_FALSE(run.start_error) << run.start_error.message();
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_TRUE(WIFEXITED(run.wait_status) && WEXITSTATUS(run.wait_status) != 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("usage: vexlo_agent"), std::string::npos);
+  }
+}
+
+TEST(Agent, UnusableInputGivesEmptyObject) {
+  for (const char* input : {"", "fonts please", "{}", "[1]", R"(["/a.ttf", null])",
+                            R"(["/a.ttf"] x)", R"(["/a.ttf")"}) {
+    const auto run = run_agent({"-m", "--files_stdin"}, input);
+    EXPECT_EQ(run.out, "{}") << input;
+    EXPECT_TRUE(WIFEXITED(run.wait_status) && WEXITSTATUS(run.wait_status) != 0) << input;
+    EXPECT_FALSE(run.err.empty()) << input;
+  }
+}
+
+TEST(Agent, EmptyRequestGivesEmptyObject) {
+  const auto run = run_agent({"-m", "--files_stdin"}, "[]");
+  EXPECT_TRUE(run.exited_with(0));
+  EXPECT_EQ(run.out, "{}");
+}
+
+TEST(Agent, AnswersLikeTheInProcessConversion) {
+  std::vector<std::string> paths = sample_fonts();
+  if (paths.empty()) GTEST_SKIP() << "no sample fonts on this machine";
+  paths.push_back("/nonexistent/Missing.ttf");
+  paths.push_back(__FILE__);  // not a font
+  const std::string first = paths.front();
+  paths.push_back(first);  // asked twice, answered once
+  const auto run = run_agent({"-m", "--files_stdin"}, write_text_list_json(paths));
+  ASSERT_TRUE(run.exited_with(0)) << run.err;
+  const auto answer = read_font_map_json(run.out);
+  ASSERT_TRUE(answer.has_value()) << run.out.substr(0, 200);
+  EXPECT_FALSE(answer->empty());
+  EXPECT_EQ(answer->count("/nonexistent/Missing.ttf"), 0U);
+  expect_same_as_in_process(*answer, paths);
+}
+
+TEST(Agent, AnswersForEveryFileFontconfigListsThatFreeTypeOpens) {
+  const auto listed = run_child({"fc-list", "--format", "%{file}\n"}, "", 120s);
+  if (listed.start_error || !listed.exited_with(0)) GTEST_SKIP() << "fc-list is not available";
+  std::vector<std::string> paths;
+  std::istringstream lines(listed.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) paths.push_back(line);
+  }
+  std::sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  if (paths.empty()) GTEST_SKIP() << "fontconfig lists no fonts";
+
+  const auto run = run_agent({"-m", "--files_stdin"}, write_text_list_json(paths), 600s);
+  ASSERT_TRUE(run.exited_with(0)) << "status " << run.wait_status << (run.timed_out ? " (timed out)" : "");
+  const auto answer = read_font_map_json(run.out);
+  ASSERT_TRUE(answer.has_value());
+
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  const std::unique_ptr<FT_LibraryRec_, decltype(&FT_Done_FreeType)> library_guard(library, &FT_Done_FreeType);
+  std::size_t opened = 0;
+  for (const auto& path : paths) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, path.c_str(), 0, &face) != 0) continue;
+    FT_Done_Face(face);
+    ++opened;
+    const auto found = answer->find(path);
+    EXPECT_TRUE(found != answer->end() && !found->second.empty()) << path;
+  }
+  std::printf("fontconfig lists %zu files, FreeType opens %zu, the agent answered for %zu\n",
+              paths.size(), opened, answer->size());
+}
+
+}  // namespace
+}  // namespace font_lib

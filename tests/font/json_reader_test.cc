@@ -1,0 +1,211 @@
+#include "font_json_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <random>
+#include <string>
+
+#include "font_json_writer.h"
+
+namespace font_lib {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A face record with `extra` spliced in after "family", or with `drop` (a whole member) removed.
+std::string face(const std::string& extra = "", const std::string& drop = "") {
+  std::string members =
+      R"("family": "F",)" + extra +
+      R"( "style": "S", "postscript": "P", "weight": 400, "stretch": 5, "italic": false,)"
+      R"( "modified_at": 1, "user_installed": false)";
+  if (!drop.empty()) {
+    const auto at = members.find(drop);
+    members.erase(at, drop.size());
+  }
+  return "{" + members + "}";
+}
+
+std::string one_file(const std::string& face_json) {
+  return R"({"/a.ttf": [)" + face_json + "]}";
+}
+
+FontInfo expected_face() {
+  FontInfo info;
+  info.family = "F";
+  info.style = "S";
+  info.postscript = "P";
+  info.modified_at = 1;
+  return info;
+}
+
+TEST(JsonReader, FontMapRules) {
+  const std::string axis =
+      R"({"tag": "wght", "name": "Weight", "value": 400, "min": 1e2, "max": 900.5, "default": -0,)"
+      R"( "hidden": true})";
+  const struct {
+    const char* what;
+    std::string json;
+    bool readable;
+  } cases[] = {
+      {"plain", one_file(face()), true},
+      {"unknown key with nested value", one_file(face(R"( "foo": {"a": [1, 2, {"b": null}]},)")), true},
+      {"unknown key with a huge integer", one_file(face(R"( "foo": 123456789012345678901234567890,)")), true},
+      {"unknown key with a malformed value", one_file(face(R"( "foo": [1,,2],)")), false},
+      {"unknown key with a bad escape", one_file(face(R"( "foo": "\x",)")), false},
+      {"record key twice", one_file(face(R"( "weight": 400,)")), false},
+      {"escaped record key twice", one_file(face(R"( "fam\u0069ly": "G",)")), false},
+      {"missing user_installed", one_file(face("", R"(, "user_installed": false)")), false},
+      {"missing modified_at", one_file(face("", R"( "modified_at": 1,)")), false},
+      {"weight 400.0", one_file(face(R"( "weight": 400.0,)", R"( "weight": 400,)")), false},
+      {"weight 4e2", one_file(face(R"( "weight": 4e2,)", R"( "weight": 400,)")), false},
+      {"weight 70000", one_file(face(R"( "weight": 70000,)", R"( "weight": 400,)")), false},
+      {"weight -1", one_file(face(R"( "weight": -1,)", R"( "weight": 400,)")), false},
+      {"weight as text", one_file(face(R"( "weight": "400",)", R"( "weight": 400,)")), false},
+      {"weight 65535", one_file(face(R"( "weight": 65535,)", R"( "weight": 400,)")), true},
+      {"stretch 256", one_file(face(R"( "stretch": 256,)", R"( "stretch": 5,)")), false},
+      {"italic as number", one_file(face(R"( "italic": 0,)", R"( "italic": false,)")), false},
+      {"style null", one_file(face(R"( "style": null,)", R"( "style": "S",)")), false},
+      {"modified_at past int64", one_file(face(R"( "modified_at": 9223372036854775808,)", R"( "modified_at": 1,)")), false},
+      {"modified_at int64 min", one_file(face(R"( "modified_at": -9223372036854775808,)", R"( "modified_at": 1,)")), true},
+      {"axis list", one_file(face(R"( "variationAxes": [)" + axis + "],")), true},
+      {"axis without hidden", one_file(face(R"( "variationAxes": [{"tag": "wght", "name": "W", "value": 1, "min": 1, "max": 1, "default": 1}],)")), false},
+      {"axis value beyond double", one_file(face(R"( "variationAxes": [{"tag": "wght", "name": "W", "value": 1e400, "min": 1, "max": 1, "default": 1, "hidden": false}],)")), false},
+      {"axis list not an array", one_file(face(R"( "variationAxes": {},)")), false},
+      {"faces not an array", R"({"/a.ttf": {}})", false},
+      {"root not an object", "[]", false},
+      {"stray character after", one_file(face()) + "x", false},
+      {"second value after", one_file(face()) + " {}", false},
+      {"extra closing brace", one_file(face()) + "}", false},
+      {"white space after", one_file(face()) + " \n\t\r ", true},
+      {"truncated", one_file(face()).substr(0, 40), false},
+      {"empty text", "", false},
+      {"trailing comma", R"({"/a.ttf": [],})", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_font_map_json(c.json).has_value(), c.readable) << c.what << ": " << c.json;
+  }
+}
+
+TEST(JsonReader, FontMapValues) {
+  // Formatting is free, a path given twice keeps its last list, and -0 is read as 0.
+  const std::string json = "{\"/a.ttf\":[],\n\"/b.ttf\" : [ " +
+                           face(R"( "weight": -0,)", R"( "weight": 400,)") + " ],\"/a.ttf\":[" +
+                           face() + "]}";
+  const auto fonts = read_font_map_json(json);
+  ASSERT_TRUE(fonts.has_value());
+  FontInfo zero_weight = expected_face();
+  zero_weight.weight = 0;
+  EXPECT_EQ(*fonts, (FontMap{{"/a.ttf", {expected_face()}}, {"/b.ttf", {zero_weight}}}));
+}
+
+TEST(JsonReader, VariationAxesAbsentNullEmptyAndNumbers) {
+  const auto read_axes = [](const std::string& member) {
+    const auto fonts = read_font_map_json(one_file(face(member)));
+    EXPECT_TRUE(fonts.has_value()) << member;
+    return fonts ? fonts->at("/a.ttf").at(0).variation_axes
+                 : std::optional<std::vector<FontVariationAxisInfo>>();
+  };
+  EXPECT_FALSE(read_axes("").has_value());
+  EXPECT_FALSE(read_axes(R"( "variationAxes": null,)").has_value());
+  EXPECT_EQ(read_axes(R"( "variationAxes": [],)"), std::vector<FontVariationAxisInfo>{});
+  const auto axes = read_axes(
+      R"( "variationAxes": [{"hidden": true, "default": -0, "max": 900.5, "min": 1e2,)"
+      R"( "value": 400, "name": "Weight", "tag": "wght", "extra": [null]}],)");
+  ASSERT_TRUE(axes.has_value());
+  EXPECT_EQ(*axes, (std::vector<FontVariationAxisInfo>{{"wght", "Weight", 400.0F, 100.0F, 900.5F,
+                                                        0.0F, true}}));
+}
+
+TEST(JsonReader, CacheRules) {
+  const std::string time = R"({"secs_since_epoch": 1, "nanos_since_epoch": 500000000})";
+  const auto cache = [](const std::string& members) { return "{" + members + "}"; };
+  const std::string base = R"("fonts": {}, "fonts_cached_at": {}, "version": 9)";
+  const struct {
+    const char* what;
+    std::string json;
+    bool readable;
+  } cases[] = {
+      {"minimal, optional keys missing", cache(base), true},
+      {"optional keys null", cache(base + R"(, "modified_at": null, "modified_fonts": null)"), true},
+      {"other version", cache(R"("fonts": {}, "fonts_cached_at": {}, "version": 8)"), true},
+      {"version missing", cache(R"("fonts": {}, "fonts_cached_at": {})"), false},
+      {"fonts missing", cache(R"("fonts_cached_at": {}, "version": 9)"), false},
+      {"fonts_cached_at missing", cache(R"("fonts": {}, "version": 9)"), false},
+      {"version twice", cache(base + R"(, "version": 9)"), false},
+      {"version past int32", cache(R"("fonts": {}, "fonts_cached_at": {}, "version": 2147483648)"), false},
+      {"modified_at as float", cache(base + R"(, "modified_at": 1.0)"), false},
+      {"time", cache(R"("fonts": {}, "fonts_cached_at": {"/a": )" + time + R"(}, "version": 9)"), true},
+      {"time without nanos", cache(R"("fonts": {}, "fonts_cached_at": {"/a": {"secs_since_epoch": 1}}, "version": 9)"), false},
+      {"nanos past uint32", cache(R"("fonts": {}, "fonts_cached_at": {"/a": {"secs_since_epoch": 1, "nanos_since_epoch": 4294967296}}, "version": 9)"), false},
+      {"negative secs", cache(R"("fonts": {}, "fonts_cached_at": {"/a": {"secs_since_epoch": -1, "nanos_since_epoch": 0}}, "version": 9)"), false},
+      {"last representable time", cache(R"("fonts": {}, "fonts_cached_at": {"/a": {"secs_since_epoch": 9223372036, "nanos_since_epoch": 854775807}}, "version": 9)"), true},
+      {"sum overflows", cache(R"("fonts": {}, "fonts_cached_at": {"/a": {"secs_since_epoch": 9223372036, "nanos_since_epoch": 854775808}}, "version": 9)"), false},
+      {"secs overflow", cache(R"("fonts": {}, "fonts_cached_at": {"/a": {"secs_since_epoch": 18446744073709551615, "nanos_since_epoch": 0}}, "version": 9)"), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_cache_json(c.json).has_value(), c.readable) << c.what << ": " << c.json;
+  }
+}
+
+TEST(JsonReader, CacheTimesAddUpAndLastPathWins) {
+  const auto cache = read_cache_json(
+      R"({"version": 9, "fonts_cached_at": {"/a": {"secs_since_epoch": 5, "nanos_since_epoch": 0},)"
+      R"( "/a": {"nanos_since_epoch": 1500000000, "secs_since_epoch": 1}}, "fonts": {}})");
+  ASSERT_TRUE(cache.has_value());
+  EXPECT_EQ(cache->fonts_cached_at, (CachedAtMap{{"/a", CacheTime(2500ms)}}));
+  EXPECT_FALSE(cache->modified_at.has_value());
+  EXPECT_FALSE(cache->modified_fonts.has_value());
+}
+
+TEST(JsonReader, CacheRoundTrip) {
+  FontInfo variable = expected_face();
+  variable.italic = true;
+  variable.user_installed = true;
+  variable.variation_axes = {{"wght", "Weight", 612.5F, 100, 900, 400, false},
+                             {"opsz", "Optical \"size\"", 0.1F, 6, 72, 12, true}};
+  FontInfo empty_axes = expected_face();
+  empty_axes.variation_axes.emplace();
+  Cache cache;
+  cache.fonts = {{"/Users/\xC3\xA9l\xC3\xA8ve/Fonts/V.ttf", {variable, empty_axes}},
+                 {"/System/Library/Fonts/\\odd\\.ttc", {expected_face()}}};
+  cache.fonts_cached_at = {{"/Users/\xC3\xA9l\xC3\xA8ve/Fonts/V.ttf", CacheTime(1'700'000'000'123'456'789ns)},
+                           {"/gone.ttf", CacheTime(0ns)}};
+  cache.modified_at = -1;
+  cache.modified_fonts = FontMap{{"/System/Library/Fonts/\\odd\\.ttc", {expected_face()}}};
+  const auto json = write_cache_json(cache);
+  ASSERT_TRUE(json.has_value());
+  EXPECT_EQ(read_cache_json(*json), cache);
+
+  cache.modified_at.reset();
+  cache.modified_fonts.reset();
+  EXPECT_EQ(read_cache_json(write_cache_json(cache).value()), cache);
+  EXPECT_EQ(read_font_map_json(write_font_map_json(cache.fonts)), cache.fonts);
+}
+
+TEST(JsonReader, EveryFloatReadsBackAsItself) {
+  std::mt19937 random(20240601);
+  std::uniform_int_distribution<std::uint32_t> bits;
+  for (int i = 0; i < 20000; ++i) {
+    const auto value = std::bit_cast<float>(bits(random));
+    if (!std::isfinite(value)) continue;
+    FontInfo info = expected_face();
+    info.variation_axes = {{"t", "n", value, value, value, value, false}};
+    const auto fonts = read_font_map_json(write_font_map_json({{"/f", {info}}}));
+    ASSERT_TRUE(fonts.has_value());
+    const float back = fonts->at("/f").at(0).variation_axes->at(0).value;
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(back), std::bit_cast<std::uint32_t>(value)) << value;
+  }
+}
+
+TEST(JsonReader, TextList) {
+  EXPECT_EQ(read_text_list_json(R"([ "/a.ttf" , "/b\u00e9.otf" ])"),
+            (std::vector<std::string>{"/a.ttf", "/b\xC3\xA9.otf"}));
+  EXPECT_EQ(read_text_list_json("[]"), std::vector<std::string>{});
+  for (const char* bad : {"", "{}", R"(["a", 1])", R"(["a",])", R"(["a"] ["b"])", "[null]"}) {
+    EXPECT_FALSE(read_text_list_json(bad).has_value()) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace font_lib
