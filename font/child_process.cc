@@ -74,15 +74,27 @@ class SigpipeBlock {
   bool already_pending_ = false;
 };
 
-bool read_some(int fd, std::string& into) {
+// Appends what one read gives, keeping at most `cap` bytes in all; false once the stream has ended
+// or failed.
+bool read_some(int fd, std::string& into, std::size_t cap, bool& overflowed) {
   char buffer[1 << 16];
   const ssize_t count = ::read(fd, buffer, sizeof buffer);
   if (count > 0) {
-    into.append(buffer, static_cast<std::size_t>(count));
+    const auto size = static_cast<std::size_t>(count);
+    const std::size_t room = cap - std::min(cap, into.size());
+    into.append(buffer, std::min(room, size));
+    if (size > room) overflowed = true;
     return true;
   }
   return count < 0 && (errno == EINTR || errno == EAGAIN);
 }
+
+// The child leads its own group (see run_child), so this reaches whatever it started as well.
+void kill_group(pid_t pid) noexcept {
+  if (::kill(-pid, SIGKILL) != 0) ::kill(pid, SIGKILL);
+}
+
+std::error_code last_error() { return {errno, std::generic_category()}; }
 
 }  // namespace
 
@@ -91,7 +103,7 @@ bool ChildOutput::exited_with(int code) const noexcept {
 }
 
 ChildOutput run_child(const std::vector<std::string>& argv, std::string_view input,
-                      std::optional<std::chrono::milliseconds> time_limit) {
+                      std::optional<std::chrono::milliseconds> time_limit, OutputCaps caps) {
   ChildOutput result;
   Pipe in;
   Pipe out;
@@ -106,12 +118,28 @@ ChildOutput run_child(const std::vector<std::string>& argv, std::string_view inp
   posix_spawn_file_actions_adddup2(&actions, in.read_end(), STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out.write_end(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err.write_end(), STDERR_FILENO);
+  // A group of its own lets a time-out take down what the child started too (a shell's own
+  // children would otherwise hold the pipes open and outlive us). The signal state is reset so
+  // that a host which blocks signals or ignores SIGPIPE does not pass that on to the helper.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t no_signals;
+  sigemptyset(&no_signals);
+  sigset_t default_signals;
+  sigemptyset(&default_signals);
+  sigaddset(&default_signals, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &no_signals);
+  posix_spawnattr_setsigdefault(&attributes, &default_signals);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  const int spawned = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     result.start_error = std::error_code(spawned, std::generic_category());
@@ -125,6 +153,7 @@ ChildOutput run_child(const std::vector<std::string>& argv, std::string_view inp
 
   const auto deadline = time_limit ? std::chrono::steady_clock::now() + *time_limit
                                    : std::chrono::steady_clock::time_point::max();
+  bool err_overflowed = false;
   {
     SigpipeBlock no_sigpipe;
     while (out.read_end() >= 0 || err.read_end() >= 0) {
@@ -137,14 +166,16 @@ ChildOutput run_child(const std::vector<std::string>& argv, std::string_view inp
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
           result.timed_out = true;
-          ::kill(pid, SIGKILL);
+          kill_group(pid);
           break;
         }
-        wait_ms = static_cast<int>(std::min<long long>(left.count(), 1000));
+        wait_ms = static_cast<int>(std::min<long long>(left.count() + 1, 1000));
       }
       // poll ignores negative descriptors, which is how finished streams drop out.
-      if (::poll(fds.data(), fds.size(), wait_ms) < 0 && errno != EINTR) {
-        ::kill(pid, SIGKILL);
+      if (::poll(fds.data(), fds.size(), wait_ms) < 0) {
+        if (errno == EINTR) continue;
+        result.wait_error = last_error();
+        kill_group(pid);
         break;
       }
       if (fds[0].revents != 0) {
@@ -152,24 +183,37 @@ ChildOutput run_child(const std::vector<std::string>& argv, std::string_view inp
         if (written > 0) input.remove_prefix(static_cast<std::size_t>(written));
         if ((written < 0 && errno != EAGAIN && errno != EINTR) || input.empty()) in.close_write();
       }
-      if (fds[1].revents != 0 && !read_some(out.read_end(), result.out)) out.close_read();
-      if (fds[2].revents != 0 && !read_some(err.read_end(), result.err)) err.close_read();
+      if (fds[1].revents != 0 && !read_some(out.read_end(), result.out, caps.out,
+                                            result.out_overflowed)) {
+        out.close_read();
+      }
+      if (fds[2].revents != 0 && !read_some(err.read_end(), result.err, caps.err,
+                                            err_overflowed)) {
+        err.close_read();
+      }
     }
     in.close_write();
   }
   // A child may close its outputs and go on running; the time limit holds for the exit too.
-  while (time_limit && !result.timed_out) {
+  while (time_limit && !result.timed_out && !result.wait_error) {
     const pid_t done = ::waitpid(pid, &result.wait_status, WNOHANG);
-    if (done == pid || (done < 0 && errno != EINTR)) return result;
+    if (done == pid) return result;
+    if (done < 0 && errno != EINTR) {
+      // Someone else reaped it (a host that ignores SIGCHLD): its id may already be reused.
+      result.wait_error = last_error();
+      return result;
+    }
     if (std::chrono::steady_clock::now() >= deadline) {
       result.timed_out = true;
-      ::kill(pid, SIGKILL);
+      kill_group(pid);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  while (::waitpid(pid, &result.wait_status, 0) < 0 && errno == EINTR) {
+  pid_t reaped = -1;
+  while ((reaped = ::waitpid(pid, &result.wait_status, 0)) < 0 && errno == EINTR) {
   }
+  if (reaped < 0 && !result.wait_error) result.wait_error = last_error();
   return result;
 }
 

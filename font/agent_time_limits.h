@@ -1,0 +1,35 @@
+// How long one run of the font agent may take before it is killed and counted as an empty
+// answer. A file that hangs the parser thus costs one whole-list run, one batch run and one
+// single-path run, after which it is stamped and left alone until it changes: with the defaults
+// below about a minute for a library of up to two thousand files. A healthy agent needs well
+// under a millisecond per file on a two-core machine.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+
+namespace font_lib {
+
+struct AgentTimeLimits {
+  // A list longer than one batch: a base plus a share per path, so a large font library is not
+  // cut short, up to a ceiling. A whole list that does time out only costs the wait: the batches
+  // that follow still collect every file.
+  std::chrono::milliseconds whole_list_base{30'000};
+  std::chrono::milliseconds whole_list_per_path{5};
+  std::chrono::milliseconds whole_list_max{300'000};
+  // At most one batch of paths.
+  std::chrono::milliseconds batch{15'000};
+  // One path.
+  std::chrono::milliseconds single_path{5'000};
+};
+
+// The limit for a run asked about `path_count` paths.
+[[nodiscard]] std::chrono::milliseconds agent_time_limit(std::size_t path_count);
+
+[[nodiscard]] AgentTimeLimits agent_time_limits();
+
+// For tests, which need limits of a second or so; the app keeps the defaults above. Not to be
+// called while a catalogue operation runs.
+void set_agent_time_limits(const AgentTimeLimits& limits);
+
+}  // namespace font_lib

@@ -1,0 +1,119 @@
+// Collecting metadata through the font agent: the exchange, and the narrowing from a whole list
+// to batches to single paths.
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "agent_command.h"
+#include "agent_time_limits.h"
+#include "child_process.h"
+#include "font_cache.h"
+#include "font_collect.h"
+#include "font_error.h"
+#include "font_json_reader.h"
+#include "font_json_writer.h"
+#include "font_log.h"
+#include "utf8_lossy.h"
+
+namespace font_lib {
+
+namespace {
+
+// Far beyond any real answer (a few hundred bytes per face); an agent that writes more is broken
+// and its answer is dropped instead of filling memory until the time limit.
+constexpr std::size_t MAX_ANSWER_BYTES = std::size_t{256} << 20;
+
+// ["a", "b"], the way a list of paths appears in messages.
+std::string debug_list(const std::vector<std::string>& paths) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += debug_quoted(paths[i]);
+  }
+  out += ']';
+  return out;
+}
+
+std::string debug_system_error(const std::error_code& error) {
+  return error.message() + " (os error " + std::to_string(error.value()) + ")";
+}
+
+FontMap collect_in_process(const std::vector<std::string>& paths) {
+  FontMap fonts;
+  fonts.reserve(paths.size());
+  for (const auto& path : paths) fonts.insert_or_assign(path, get_font_infos_for_font(path));
+  return fonts;
+}
+
+FontMap ask_agent(const AgentCommand& base, const std::vector<std::string>& paths) {
+  AgentCommand command = base;
+  command.args.emplace_back("-m");
+  command.args.emplace_back("--files_stdin");
+  const auto limit = agent_time_limit(paths.size());
+  // Standard error is drained but not kept: nothing looks at it, and a chatty agent must not
+  // cost memory.
+  const ChildOutput run =
+      run_child(command.argv(), write_text_list_json(paths), limit, {MAX_ANSWER_BYTES, 0});
+  if (run.start_error) return {};
+  if (run.timed_out) {
+    log()->warn("[fonts] font agent timed out after {} ms on {} path(s); it was stopped",
+                limit.count(), paths.size());
+    return {};
+  }
+  if (run.wait_error) {
+    log()->error("[fonts] error parsing font metadata: {}", debug_system_error(run.wait_error));
+    return {};
+  }
+  if (run.out_overflowed || run.out.empty()) return {};
+  return read_font_map_json(utf8_lossy(run.out)).value_or(FontMap{});
+}
+
+}  // namespace
+
+FontMap Cache::get_font_infos_for_paths(const std::vector<std::string>& paths) {
+  const auto command = get_base_command();
+  if (!command) {
+    log()->warn("[fonts] failed to spawn agent: {}", command.error().debug());
+    return collect_in_process(paths);
+  }
+  return ask_agent(command.value(), paths);
+}
+
+void Cache::cache_fonts(std::vector<std::string> paths) {
+  FontMap results;
+  if (paths.size() >= FONT_BATCH_SIZE) results = get_font_infos_for_paths(paths);
+  if (results.empty()) {
+    log()->info("[fonts] trying in batches of {}...", FONT_BATCH_SIZE);
+    for (std::size_t start = 0; start < paths.size(); start += FONT_BATCH_SIZE) {
+      const std::size_t end = std::min(paths.size(), start + FONT_BATCH_SIZE);
+      const std::vector<std::string> batch(paths.begin() + static_cast<std::ptrdiff_t>(start),
+                                           paths.begin() + static_cast<std::ptrdiff_t>(end));
+      FontMap answer = get_font_infos_for_paths(batch);
+      if (!answer.empty()) {
+        for (auto& [path, faces] : answer) results.insert_or_assign(path, std::move(faces));
+        continue;
+      }
+      log()->warn("[fonts] failed to cache batch of fonts: {}", debug_list(batch));
+      for (const auto& path : batch) {
+        FontMap single = get_font_infos_for_paths({path});
+        if (single.empty()) {
+          log()->warn("[fonts] failed to parse font: {}", debug_quoted(path));
+          continue;
+        }
+        for (auto& [key, faces] : single) results.insert_or_assign(key, std::move(faces));
+      }
+    }
+  }
+  // An empty list never replaces faces collected earlier: a file that has become unreadable
+  // keeps what it had.
+  for (auto& [path, faces] : results) {
+    if (!faces.empty()) fonts.insert_or_assign(path, std::move(faces));
+  }
+  for (const auto& path : paths) fonts_cached_at.insert_or_assign(path, cache_time_now());
+}
+
+}  // namespace font_lib

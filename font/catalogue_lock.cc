@@ -1,0 +1,56 @@
+#include "catalogue_lock.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "font_log.h"
+#include "parsing/font.h"
+
+namespace font_lib {
+
+namespace {
+
+struct Catalogue {
+  std::mutex mutex;
+  std::optional<Cache> cache;
+};
+
+// Never destroyed: a thread of the host may still be inside an operation while the process
+// exits, and it must not find the lock gone.
+Catalogue& catalogue() {
+  static Catalogue* const instance = new Catalogue;
+  return *instance;
+}
+
+Cache initial_cache() {
+  if (auto stored = Cache::read_from_disk()) {
+    stored->update_cache_if_needed();
+    return std::move(*stored);
+  }
+  log()->info("[fonts] creating new font_cache.");
+  // A first fill is not a change: modified_at and modified_fonts stay absent.
+  Cache fresh;
+  fresh.cache_fonts(get_font_paths());
+  fresh.save_to_disk();
+  return fresh;
+}
+
+}  // namespace
+
+// Building the catalogue under the lock makes callers that arrive meanwhile wait for it, and a
+// build that throws leaves nothing behind, so the next caller tries again.
+LockedCatalogue lock_catalogue() {
+  Catalogue& state = catalogue();
+  std::unique_lock lock(state.mutex);
+  if (!state.cache) state.cache = initial_cache();
+  return LockedCatalogue(std::move(lock), *state.cache);
+}
+
+void reset_catalogue_for_testing() {
+  Catalogue& state = catalogue();
+  const std::lock_guard lock(state.mutex);
+  state.cache.reset();
+}
+
+}  // namespace font_lib

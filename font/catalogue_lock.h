@@ -1,0 +1,37 @@
+// The process-wide catalogue, CACHE: one Cache behind one lock. It is built on first use, from
+// the cache file or from scratch, and kept until the process ends. Whoever holds a
+// LockedCatalogue has the catalogue to itself; every catalogue operation holds one for its whole
+// run, agent runs and file writes included.
+#pragma once
+
+#include <mutex>
+#include <utility>
+
+#include "font_cache.h"
+
+namespace font_lib {
+
+class [[nodiscard]] LockedCatalogue {
+ public:
+  Cache& operator*() const noexcept { return *cache_; }
+  Cache* operator->() const noexcept { return cache_; }
+
+ private:
+  friend LockedCatalogue lock_catalogue();
+  LockedCatalogue(std::unique_lock<std::mutex> lock, Cache& cache) noexcept
+      : lock_(std::move(lock)), cache_(&cache) {}
+
+  std::unique_lock<std::mutex> lock_;
+  Cache* cache_;
+};
+
+// Waits for the lock, building the catalogue first if this is the process's first use. The lock
+// is not recursive: never call this (or an entry operation) while holding it. An exception that
+// leaves the holder's scope releases the lock, and the catalogue stays as it was left.
+[[nodiscard]] LockedCatalogue lock_catalogue();
+
+// Tests and benchmarks only: forgets the catalogue, so the next use builds it again as a new
+// process would (from the cache file or from scratch). The app never calls this.
+void reset_catalogue_for_testing();
+
+}  // namespace font_lib

@@ -1,0 +1,34 @@
+#include "utf8_lossy.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace font_lib {
+namespace {
+
+constexpr const char* R = "\xEF\xBF\xBD";  // U+FFFD
+
+TEST(Utf8Lossy, EachMaximalIllFormedSubpartBecomesOneReplacement) {
+  const std::string r = R;
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"", ""},
+      {"Caf\xC3\xA9 \xF0\x9F\x98\x80", "Caf\xC3\xA9 \xF0\x9F\x98\x80"},
+      {"a\xFF" "b", "a" + r + "b"},
+      {"\xC3", r},                                   // cut off at the end
+      {"\xE2\x82" "A", r + "A"},                     // a started sequence counts once
+      {"\xF0\x9F\x98" "x", r + "x"},
+      {"\xE0\x80\x80", r + r + r},                   // overlong
+      {"\xC0\xAF", r + r},
+      {"\xED\xA0\x80", r + r + r},                   // surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r},           // past U+10FFFF
+      {"\x80\xBF", r + r},                           // stray continuation bytes
+      {"\xE2\x82\xAC\xE2\x82", "\xE2\x82\xAC" + r},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(utf8_lossy(bytes), text) << bytes;
+}
+
+}  // namespace
+}  // namespace font_lib
