@@ -2,21 +2,32 @@
 // crashes the parser takes down the agent and never the app.
 //
 //   vexlo_agent -m --files_stdin   JSON array of paths on standard input, FontMap on standard output
+//   vexlo_agent -g --file=PATH --font_size=SIZE [--postscript=NAME] [--family=NAME] [--style=NAME]
+//                                  the SVG preview of one face on standard output
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "agent_metadata.h"
+#include "text_tools/agent_preview.h"
 
 namespace {
 
 constexpr std::string_view USAGE =
     "usage: vexlo_agent -m --files_stdin\n"
+    "       vexlo_agent -g --file=PATH --font_size=SIZE [--postscript=NAME] [--family=NAME] "
+    "[--style=NAME]\n"
     "  -m --files_stdin  read a JSON array of font file paths from standard input and write\n"
-    "                    the faces of each file as a JSON object to standard output\n";
+    "                    the faces of each file as a JSON object to standard output\n"
+    "  -g                write the SVG preview of the face of PATH that has the PostScript name,\n"
+    "                    or the family and style, to standard output; a failure's message goes\n"
+    "                    to standard error\n";
 
 bool read_all(int fd, std::string& into) {
   char buffer[1 << 16];
@@ -56,11 +67,30 @@ int run_metadata_mode() {
   return reply.exit_code;
 }
 
+int run_preview_mode(int argc, char** argv) {
+  // A face of a large CJK collection allocates and frees arrays of a few hundred kilobytes on every
+  // open, and a preview opens several faces. Kept in the heap instead of going back to the system
+  // after each face, they cost fresh zeroed pages only once; this process ends right after.
+  ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  font_lib::PreviewReply reply;
+  try {
+    reply = font_lib::answer_preview_request(std::vector<std::string_view>(argv + 1, argv + argc));
+  } catch (const std::exception& error) {
+    // Out of memory, most likely: still a message rather than an abort, so the catalogue shows it.
+    reply = {"", std::string("vexlo_agent: ") + error.what() + "\n", 1};
+  }
+  write_all(STDERR_FILENO, reply.err);
+  if (!write_all(STDOUT_FILENO, reply.out)) return 1;
+  return reply.exit_code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const auto arg = [&](int i) { return std::string_view(argv[i]); };
   if (argc == 3 && arg(1) == "-m" && arg(2) == "--files_stdin") return run_metadata_mode();
+  if (argc >= 2 && arg(1) == "-g") return run_preview_mode(argc, argv);
   write_all(STDERR_FILENO, USAGE);
   return 2;
 }

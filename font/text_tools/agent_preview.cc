@@ -1,0 +1,91 @@
+#include "text_tools/agent_preview.h"
+
+#include <charconv>
+#include <optional>
+#include <variant>
+
+#include "text_tools/preview.h"
+
+namespace font_lib {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: vexlo_agent -g --file=PATH --font_size=SIZE [--postscript=NAME] [--family=NAME] "
+    "[--style=NAME]\n";
+
+// The catalogue writes the size as the shortest decimal that reads back as the same float, and
+// not-a-number and infinity as NaN and inf.
+std::optional<float> ParseFontSize(std::string_view text) {
+  float value = 0;
+  const char* const end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+PreviewReply Refusal(std::string_view problem) {
+  PreviewReply reply;
+  reply.err = "vexlo_agent: ";
+  reply.err += problem;
+  reply.err += '\n';
+  reply.err += kUsage;
+  reply.exit_code = 2;
+  return reply;
+}
+
+// Each option at most once, in any order; --file and --font_size are required.
+std::variant<PreviewRequest, std::string> ParseArguments(const std::vector<std::string_view>& args) {
+  if (args.empty() || args.front() != "-g") return std::string("the preview mode starts with -g");
+  PreviewRequest request;
+  struct Option {
+    std::string_view prefix;
+    bool seen = false;
+  };
+  Option file{"--file="}, size{"--font_size="}, postscript{"--postscript="}, family{"--family="},
+      style{"--style="};
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    Option* option = nullptr;
+    for (Option* candidate : {&file, &size, &postscript, &family, &style}) {
+      if (arg.starts_with(candidate->prefix)) option = candidate;
+    }
+    if (option == nullptr) return "unknown argument " + std::string(arg);
+    if (option->seen) return "repeated argument " + std::string(option->prefix);
+    option->seen = true;
+    const std::string_view value = arg.substr(option->prefix.size());
+    if (option == &size) {
+      const std::optional<float> parsed = ParseFontSize(value);
+      if (!parsed) return "font size is not a number: " + std::string(value);
+      request.font_size = *parsed;
+    } else {
+      std::string& into = option == &file         ? request.path
+                          : option == &postscript ? request.postscript
+                          : option == &family     ? request.family
+                                                  : request.style;
+      into.assign(value);
+    }
+  }
+  if (!file.seen) return std::string("--file= is required");
+  if (!size.seen) return std::string("--font_size= is required");
+  return request;
+}
+
+}  // namespace
+
+PreviewReply answer_preview_request(const std::vector<std::string_view>& args) {
+  auto parsed = ParseArguments(args);
+  if (const auto* problem = std::get_if<std::string>(&parsed)) return Refusal(*problem);
+  const PreviewRequest& request = std::get<PreviewRequest>(parsed);
+  bindings::PreviewResult result = bindings::MakeSVG(request.path, request.font_size, request.postscript,
+                                                     request.family, request.style, std::string());
+  PreviewReply reply;
+  if (result.has_value()) {
+    reply.out = std::move(result.svg());
+  } else {
+    reply.err = bindings::PreviewFailureMessage(result.failure());
+    reply.exit_code = 1;
+  }
+  return reply;
+}
+
+}  // namespace font_lib

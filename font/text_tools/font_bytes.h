@@ -1,0 +1,38 @@
+// The bytes of a font file for one preview.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "text_tools/preview_failure.h"
+
+namespace bindings {
+
+// The whole file, mapped read-only rather than copied: a CJK collection is 20 MB, of which a
+// preview touches a few hundred kilobytes. Files that cannot be mapped are read instead.
+class FontFileBytes {
+ public:
+  FontFileBytes() = default;
+  FontFileBytes(FontFileBytes&& other) noexcept;
+  FontFileBytes& operator=(FontFileBytes&&) = delete;
+  FontFileBytes(const FontFileBytes&) = delete;
+  FontFileBytes& operator=(const FontFileBytes&) = delete;
+  ~FontFileBytes();
+
+  [[nodiscard]] const unsigned char* data() const { return data_; }
+  [[nodiscard]] std::size_t size() const { return size_; }
+
+  // CouldNotLoadFile when the file cannot be opened; CouldNotReadFile when it is no regular file
+  // (a folder, a pipe, which would block) or reading it fails.
+  [[nodiscard]] static std::variant<FontFileBytes, PreviewFailure> Read(const std::string& path);
+
+ private:
+  const unsigned char* data_ = nullptr;
+  std::size_t size_ = 0;
+  bool mapped_ = false;
+  std::unique_ptr<unsigned char[]> copy_;
+};
+
+}  // namespace bindings

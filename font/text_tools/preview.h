@@ -1,0 +1,51 @@
+// The font preview: a face's family name, set in that face, as an SVG document of filled outlines.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "text_tools/font.h"
+#include "text_tools/geometry.h"
+#include "text_tools/preview_failure.h"
+
+namespace bindings {
+
+// The SVG document, or why there is none.
+class [[nodiscard]] PreviewResult {
+ public:
+  PreviewResult(std::string svg) : value_(std::move(svg)) {}        // NOLINT: implicit on purpose
+  PreviewResult(PreviewFailure failure) : value_(failure) {}         // NOLINT
+  [[nodiscard]] bool has_value() const { return value_.index() == 0; }
+  [[nodiscard]] const std::string& svg() const { return std::get<0>(value_); }
+  [[nodiscard]] std::string& svg() { return std::get<0>(value_); }
+  [[nodiscard]] PreviewFailure failure() const { return std::get<1>(value_); }
+
+ private:
+  std::variant<std::string, PreviewFailure> value_;
+};
+
+// The preview of the face of the file at `path` that matches `postscript`, or `family` and
+// `style` (else face 0 and no named instance), rendered at `font_size` points. `text` (UTF-8, at
+// most 1000 bytes) replaces the family name when it is not empty. Writes nothing.
+[[nodiscard]] PreviewResult MakeSVG(const std::string& path, float font_size, const std::string& postscript,
+                                    const std::string& family, const std::string& style,
+                                    const std::string& text);
+
+// MakeSVG with the failure's message written to standard error and the empty string returned.
+[[nodiscard]] std::string GenerateSVG(const std::string& path, float font_size, const std::string& postscript,
+                                      const std::string& family, const std::string& style,
+                                      const std::string& text);
+
+// The factor that makes the face's capital H (or the text's part above the baseline) 10 to 12
+// pixels high, 11.5 whenever the picture's width then stays within 25 to 200 pixels.
+// PreviewScale gives nothing for bounds that cannot be scaled; computeSVGScale then writes
+// "Font preview has invalid bounds or is empty." to standard error and returns -1.
+[[nodiscard]] std::optional<float> PreviewScale(const TextTools::RenderedData& rendered,
+                                                TextTools::Font& font, int size);
+[[nodiscard]] float computeSVGScale(const TextTools::RenderedData& rendered, TextTools::Font& font,
+                                    int size);
+
+}  // namespace bindings

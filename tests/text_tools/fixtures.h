@@ -1,0 +1,33 @@
+// Where the preview tests find their fonts, and a file read whole.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace text_tools_test {
+
+inline std::string Preview(const std::string& name) { return std::string(VEXLO_PREVIEW_FIXTURES) + "/" + name; }
+inline std::string Fonts(const std::string& name) { return std::string(VEXLO_FONT_FIXTURES) + "/" + name; }
+
+inline const char* const kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+inline const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline const char* const kRecursive = VEXLO_RECURSIVE_WOFF2;
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline std::vector<unsigned char> ReadBytes(const std::string& path) {
+  const std::string text = ReadFile(path);
+  return {text.begin(), text.end()};
+}
+
+inline bool Exists(const std::string& path) { return std::filesystem::is_regular_file(path); }
+
+}  // namespace text_tools_test
