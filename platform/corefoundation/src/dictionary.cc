@@ -26,6 +26,7 @@ struct DictionaryObject final : Object {
     return nullptr;
   }
   std::vector<std::pair<CFTypeRef, CFTypeRef>> entries;
+  bool is_mutable = false;
 };
 
 }  // namespace
@@ -84,4 +85,42 @@ Boolean CFDictionaryGetValueIfPresent(CFDictionaryRef dictionary, const void* ke
 
 Boolean CFDictionaryContainsKey(CFDictionaryRef dictionary, const void* key) {
   return As<DictionaryObject>(dictionary).Find(key) != nullptr;
+}
+
+CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef /*allocator*/, CFIndex capacity,
+                                                 const CFDictionaryKeyCallBacks* /*keys*/,
+                                                 const CFDictionaryValueCallBacks* /*values*/) {
+  if (capacity < 0) return nullptr;
+  auto* dictionary = new DictionaryObject();
+  dictionary->is_mutable = true;
+  return static_cast<CFMutableDictionaryRef>(static_cast<void*>(dictionary));
+}
+
+CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef /*allocator*/, CFIndex capacity,
+                                                     CFDictionaryRef source) {
+  const DictionaryObject& original = As<DictionaryObject>(source);
+  if (capacity < 0) return nullptr;
+  auto* dictionary = new DictionaryObject();
+  dictionary->is_mutable = true;
+  for (const auto& [key, value] : original.entries) {
+    CFRetain(key);
+    if (value != nullptr) CFRetain(value);
+    dictionary->entries.emplace_back(key, value);
+  }
+  return static_cast<CFMutableDictionaryRef>(static_cast<void*>(dictionary));
+}
+
+void CFDictionarySetValue(CFMutableDictionaryRef ref, const void* key, const void* value) {
+  auto& dictionary = const_cast<DictionaryObject&>(As<DictionaryObject>(ref));
+  if (!dictionary.is_mutable) cf_standin::Fault("CFDictionarySetValue on an immutable dictionary");
+  if (key == nullptr) cf_standin::Fault("CFDictionarySetValue with a NULL key");
+  // Retained before the old value goes, in case the old value holds the only claim on the new one.
+  if (value != nullptr) CFRetain(value);
+  if (auto* existing = const_cast<std::pair<CFTypeRef, CFTypeRef>*>(dictionary.Find(key))) {
+    if (existing->second != nullptr) CFRelease(existing->second);
+    existing->second = value;
+    return;
+  }
+  CFRetain(key);
+  dictionary.entries.emplace_back(key, value);
 }

@@ -18,6 +18,8 @@ inline constexpr CFTypeID kDictionaryTypeID = 4;
 inline constexpr CFTypeID kURLTypeID = 5;
 inline constexpr CFTypeID kFontDescriptorTypeID = 6;
 inline constexpr CFTypeID kFontTypeID = 7;
+inline constexpr CFTypeID kDataTypeID = 8;
+inline constexpr CFTypeID kIOReportSubscriptionTypeID = 9;
 
 struct Object {
   explicit Object(CFTypeID id) : type_id(id) {}

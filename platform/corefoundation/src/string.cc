@@ -152,6 +152,21 @@ Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex buffer_size
   return true;
 }
 
+CFStringRef CFStringCreateWithBytesNoCopy(CFAllocatorRef /*allocator*/, const UInt8* bytes,
+                                          CFIndex byte_count, CFStringEncoding encoding,
+                                          Boolean is_external_representation,
+                                          CFAllocatorRef /*contents_deallocator*/) {
+  // The external representation would allow a byte-order mark; no caller here uses it.
+  if (is_external_representation || byte_count < 0 || (byte_count > 0 && bytes == nullptr)) {
+    return nullptr;
+  }
+  const std::string_view text(reinterpret_cast<const char*>(bytes),
+                              static_cast<std::size_t>(byte_count));
+  std::optional<std::u16string> units = cf_standin::Decode(text, encoding);
+  if (!units) return nullptr;
+  return cf_standin::ToRef<CFStringRef>(new StringObject(std::move(*units)));
+}
+
 CFIndex CFStringGetLength(CFStringRef string) {
   return static_cast<CFIndex>(As<StringObject>(string).units.size());
 }

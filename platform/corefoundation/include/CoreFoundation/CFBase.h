@@ -12,10 +12,13 @@ using Boolean = unsigned char;
 using CFIndex = long;
 using CFTypeID = unsigned long;
 using CFTypeRef = const void*;
+using UInt8 = std::uint8_t;
 
 struct CFAllocatorOpaque;
 using CFAllocatorRef = const CFAllocatorOpaque*;
 inline constexpr CFAllocatorRef kCFAllocatorDefault = nullptr;
+// Passed as a deallocator, it means "never free the bytes" (the caller keeps them alive).
+extern const CFAllocatorRef kCFAllocatorNull;
 
 struct CFRange {
   CFIndex location;

@@ -10,6 +10,8 @@
 
 struct CFDictionaryOpaque;
 using CFDictionaryRef = const CFDictionaryOpaque*;
+// As on the real platform, a mutable dictionary converts implicitly to an immutable reference.
+using CFMutableDictionaryRef = CFDictionaryOpaque*;
 
 struct CFDictionaryKeyCallBacks {
   CFIndex version;
@@ -31,3 +33,13 @@ const void* CFDictionaryGetValue(CFDictionaryRef dictionary, const void* key);
 Boolean CFDictionaryGetValueIfPresent(CFDictionaryRef dictionary, const void* key,
                                       const void** value);
 Boolean CFDictionaryContainsKey(CFDictionaryRef dictionary, const void* key);
+
+// Mutable dictionaries. `capacity` is a hint (0 for none). Setting a value on a dictionary that
+// was not created mutable is a fault, as on the real platform.
+CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef allocator, CFIndex capacity,
+                                                 const CFDictionaryKeyCallBacks* key_callbacks,
+                                                 const CFDictionaryValueCallBacks* value_callbacks);
+CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef allocator, CFIndex capacity,
+                                                     CFDictionaryRef dictionary);
+// Retains `key` and `value`; replaces the value of an existing key.
+void CFDictionarySetValue(CFMutableDictionaryRef dictionary, const void* key, const void* value);

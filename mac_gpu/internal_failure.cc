@@ -1,0 +1,9 @@
+#include "mac_gpu/internal_failure.h"
+
+namespace mac_gpu {
+
+void fail(const std::string& text, std::source_location where) {
+  throw InternalFailure(text, where);
+}
+
+}  // namespace mac_gpu

@@ -1,0 +1,51 @@
+#include "mac_gpu/metrics/sampler.h"
+
+#include <array>
+
+#include "mac_gpu/metrics/gpu_state.h"
+#include "mac_gpu/sources/libc_ram.h"
+
+namespace mac_gpu {
+namespace {
+
+constexpr std::size_t kSamples = 4;
+
+bool is_performance_channel(const IOReportItem& item) {
+  return item.group == "GPU Stats" && item.subgroup == "GPU Performance States" &&
+         item.channel == "GPUPH";
+}
+
+}  // namespace
+
+Result<Sampler> Sampler::create() {
+  const std::array specs{ChannelSpec{.group = "GPU Stats", .subgroup = "GPU Performance States"}};
+  Result<SocInfo> soc = SocInfo::create();
+  if (!soc) return soc.error();
+  Result<IOReport> ior = IOReport::create(specs);
+  if (!ior) return ior.error();
+  return Sampler(std::move(soc).value(), std::move(ior).value());
+}
+
+Result<Metrics> Sampler::get_metrics(std::uint32_t duration_ms) {
+  std::vector<IOReportSample> samples = ior_.get_samples(duration_ms, kSamples);
+  std::array<GpuState, kSamples> states{};
+  for (std::size_t i = 0; i < kSamples; ++i) {
+    // Each delta sample is released as soon as it has been read.
+    IOReportIterator channels = std::move(samples[i].iterator);
+    while (const std::optional<IOReportItem> item = channels.next()) {
+      if (is_performance_channel(*item))
+        states[i] = calc_freq(cfio_get_residencies(item->item), soc_.gpu_freqs);
+    }
+  }
+  const Result<RamFigures> ram = libc_ram();
+  if (!ram) return ram.error();
+  const GpuState average = average_gpu_states(states);
+  return Metrics{
+      .gpu_freq = average.freq,
+      .gpu_usage = average.usage,
+      .ram_total = ram.value().total,
+      .ram_usage = ram.value().used,
+  };
+}
+
+}  // namespace mac_gpu

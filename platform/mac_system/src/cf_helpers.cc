@@ -1,0 +1,54 @@
+// Linux stand-in only: small CoreFoundation conveniences shared by the IOKit and IOReport
+// stand-ins.
+#include "cf_helpers.h"
+
+namespace mac_system_standin {
+
+AutoCFRelease<CFStringRef> MakeString(std::string_view text) {
+  return AutoCFRelease<CFStringRef>(CFStringCreateWithBytesNoCopy(
+      kCFAllocatorDefault, reinterpret_cast<const UInt8*>(text.data()),
+      static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8, false, kCFAllocatorNull));
+}
+
+AutoCFRelease<CFNumberRef> MakeInt64(std::int64_t value) {
+  return AutoCFRelease<CFNumberRef>(
+      CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt64Type, &value));
+}
+
+AutoCFRelease<CFArrayRef> MakeArray(const std::vector<CFTypeRef>& values) {
+  std::vector<const void*> elements(values.begin(), values.end());
+  return AutoCFRelease<CFArrayRef>(CFArrayCreate(kCFAllocatorDefault, elements.data(),
+                                                 static_cast<CFIndex>(elements.size()),
+                                                 &kCFTypeArrayCallBacks));
+}
+
+AutoCFRelease<CFMutableDictionaryRef> MakeMutableDictionary() {
+  return AutoCFRelease<CFMutableDictionaryRef>(CFDictionaryCreateMutable(
+      kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+}
+
+std::optional<std::string> ToText(CFTypeRef value) {
+  if (value == nullptr || CFGetTypeID(value) != CFStringGetTypeID()) return std::nullopt;
+  const auto string = static_cast<CFStringRef>(value);
+  const CFIndex size =
+      CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8) + 1;
+  std::string buffer(static_cast<std::size_t>(size), '\0');
+  if (!CFStringGetCString(string, buffer.data(), size, kCFStringEncodingUTF8)) return std::nullopt;
+  // Text with a zero byte inside is cut there, as every C-string reader would.
+  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+  return buffer;
+}
+
+CFTypeRef GetTyped(CFDictionaryRef dictionary, const char* key, CFTypeID type_id) {
+  if (dictionary == nullptr) return nullptr;
+  const CFTypeRef value = CFDictionaryGetValue(dictionary, CFStandInConstantString(key));
+  return value != nullptr && CFGetTypeID(value) == type_id ? value : nullptr;
+}
+
+std::int64_t ToInt64(CFTypeRef number) {
+  std::int64_t value = 0;
+  CFNumberGetValue(static_cast<CFNumberRef>(number), kCFNumberSInt64Type, &value);
+  return value;
+}
+
+}  // namespace mac_system_standin
