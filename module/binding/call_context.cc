@@ -1,0 +1,35 @@
+#include "binding/call_context.h"
+
+#include "binding/status.h"
+#include "internal_failure.h"
+#include "napi_loader.h"
+
+namespace desktop_native::binding {
+
+std::size_t CallContext::argument_count() {
+  fetch_arguments();
+  return arguments_.size();
+}
+
+napi_value CallContext::argument(std::size_t index) {
+  fetch_arguments();
+  check_invariant(index < arguments_.size(), "argument index out of range");
+  return arguments_[index];
+}
+
+void CallContext::fetch_arguments() {
+  if (fetched_) return;
+  const auto& host = node_api::host();
+  // The first query only counts; the second fills exactly that many slots.
+  std::size_t count = 0;
+  check_status(host.napi_get_cb_info(env_, info_, &count, nullptr, nullptr, nullptr),
+               "napi_get_cb_info");
+  arguments_.resize(count);
+  std::size_t filled = count;
+  check_status(host.napi_get_cb_info(env_, info_, &filled, arguments_.data(), nullptr, nullptr),
+               "napi_get_cb_info");
+  check_invariant(filled == count, "the argument count changed between two queries");
+  fetched_ = true;
+}
+
+}  // namespace desktop_native::binding

@@ -1,0 +1,35 @@
+// One call of an exported function as the binding layer sees it: the environment and the
+// arguments, which are fetched from the host only when the first one is read, so that functions
+// taking none never ask.
+#pragma once
+
+#include <node_api.h>
+
+#include <cstddef>
+#include <vector>
+
+namespace desktop_native::binding {
+
+class CallContext {
+ public:
+  CallContext(napi_env env, napi_callback_info info) noexcept : env_(env), info_(info) {}
+  CallContext(const CallContext&) = delete;
+  CallContext& operator=(const CallContext&) = delete;
+
+  [[nodiscard]] napi_env env() const noexcept { return env_; }
+
+  // The number of arguments really passed, an explicit undefined included.
+  [[nodiscard]] std::size_t argument_count();
+  // The argument at `index`, which must be below argument_count().
+  [[nodiscard]] napi_value argument(std::size_t index);
+
+ private:
+  void fetch_arguments();
+
+  napi_env env_;
+  napi_callback_info info_;
+  bool fetched_ = false;
+  std::vector<napi_value> arguments_;
+};
+
+}  // namespace desktop_native::binding

@@ -1,0 +1,35 @@
+#include "binding/errors.h"
+
+#include "binding/status.h"
+#include "binding/values.h"
+#include "napi_loader.h"
+
+namespace desktop_native::binding {
+namespace {
+
+[[noreturn]] void throw_value(napi_env env, napi_value error) {
+  check_status(env, node_api::host().napi_throw(env, error), "napi_throw");
+  throw PendingJavaScriptException{};
+}
+
+}  // namespace
+
+napi_value make_error(napi_env env, std::string_view message) {
+  napi_value error = nullptr;
+  check_status(env,
+               node_api::host().napi_create_error(env, nullptr, make_string(env, message), &error),
+               "napi_create_error");
+  return error;
+}
+
+void throw_error(napi_env env, std::string_view message) { throw_value(env, make_error(env, message)); }
+
+void throw_type_error(napi_env env, std::string_view message) {
+  napi_value error = nullptr;
+  check_status(
+      env, node_api::host().napi_create_type_error(env, nullptr, make_string(env, message), &error),
+      "napi_create_type_error");
+  throw_value(env, error);
+}
+
+}  // namespace desktop_native::binding

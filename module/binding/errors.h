@@ -1,0 +1,21 @@
+// JavaScript errors made and thrown by the module. After a throw the C++ side unwinds with
+// PendingJavaScriptException up to the boundary, which then returns to the host.
+#pragma once
+
+#include <node_api.h>
+
+#include <string_view>
+
+namespace desktop_native::binding {
+
+// Marks that a JavaScript exception is pending and the call must end.
+struct PendingJavaScriptException {};
+
+// An Error with this message and no code, not thrown.
+[[nodiscard]] napi_value make_error(napi_env env, std::string_view message);
+
+// Throw an Error or a TypeError with this message, then PendingJavaScriptException.
+[[noreturn]] void throw_error(napi_env env, std::string_view message);
+[[noreturn]] void throw_type_error(napi_env env, std::string_view message);
+
+}  // namespace desktop_native::binding

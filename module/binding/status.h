@@ -1,0 +1,27 @@
+// Node-API statuses that can only mean a fault become internal failures.
+#pragma once
+
+#include <node_api.h>
+
+#include <source_location>
+
+namespace desktop_native::binding {
+
+// Thrown in place of an internal failure when the host refused a call because it can no longer
+// run JavaScript: its environment is shutting down (a Worker being terminated, the process
+// exiting). Nobody is left to see a result or an error then.
+struct HostCannotRunJavaScript {};
+
+// Raises an internal failure naming the operation and the status unless the status is napi_ok.
+void check_status(napi_status status, const char* operation,
+                  std::source_location where = std::source_location::current());
+
+// The same for calls that may run while the environment shuts down, which then throw
+// HostCannotRunJavaScript instead.
+void check_status(napi_env env, napi_status status, const char* operation,
+                  std::source_location where = std::source_location::current());
+
+// Whether a failed status means that the host can no longer run JavaScript.
+[[nodiscard]] bool host_cannot_run_javascript(napi_env env, napi_status status) noexcept;
+
+}  // namespace desktop_native::binding

@@ -1,0 +1,33 @@
+// The module entry: one line per JavaScript function, in the order of the export table.
+#include <node_api.h>
+
+#include "binding/boundary.h"
+#include "binding/registration.h"
+#include "fonts.h"
+#include "gpu_data.h"
+#include "napi_loader.h"
+#ifdef DESKTOP_NATIVE_TEST_HOOKS
+#include "test_hooks.h"
+#endif
+
+extern "C" NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value exports) {
+  using namespace desktop_native;
+  using binding::synchronous;
+  node_api::resolve_once(env);
+  binding::Exporter(env, exports)
+      .add("getFonts", "desktop_native::get_fonts", synchronous<get_fonts>)
+      .add("getFontsModifiedAt", "desktop_native::get_fonts_modified_at",
+           synchronous<get_fonts_modified_at>)
+      .add("getModifiedFonts", "desktop_native::get_modified_fonts", synchronous<get_modified_fonts>)
+      .add("getMacOsGpuData", "desktop_native::get_macos_gpu_data", synchronous<get_macos_gpu_data>)
+#ifdef DESKTOP_NATIVE_TEST_HOOKS
+      .add("__triggerInternalFailure", "desktop_native::trigger_internal_failure",
+           synchronous<test_hooks::trigger_internal_failure>)
+      .add("__readArguments", "desktop_native::read_arguments", synchronous<test_hooks::read_arguments>)
+      .add("__nodeApiResolutions", "desktop_native::node_api_resolutions",
+           synchronous<test_hooks::node_api_resolutions>)
+      .add("__runTestJob", "desktop_native::run_test_job", synchronous<test_hooks::run_test_job>)
+#endif
+      ;
+  return exports;
+}

@@ -1,0 +1,17 @@
+// The JavaScript functions that query the font catalogue.
+#pragma once
+
+#include <node_api.h>
+
+#include "binding/call_context.h"
+
+namespace desktop_native {
+
+// getFonts(): the JSON text of the whole catalogue, brought up to date first.
+napi_value get_fonts(binding::CallContext& call);
+// getFontsModifiedAt(): seconds since 1970 of the last change, or null.
+napi_value get_fonts_modified_at(binding::CallContext& call);
+// getModifiedFonts(): the JSON text of the fonts the last change added or altered, or null.
+napi_value get_modified_fonts(binding::CallContext& call);
+
+}  // namespace desktop_native

@@ -1,0 +1,50 @@
+// Internal failures: conditions the module treats as faults (a broken assumption, a Node-API
+// status that can only mean a bug), not as error values. They travel as a C++ exception of their
+// own type up to the JavaScript boundary, which is the only place that catches them; they never
+// reach the host.
+#pragma once
+
+#include <exception>
+#include <optional>
+#include <source_location>
+#include <string>
+
+namespace desktop_native {
+
+class InternalFailure final : public std::exception {
+ public:
+  InternalFailure(std::optional<std::string> text, std::source_location where) noexcept;
+
+  // Absent for the rare failure raised without a text.
+  [[nodiscard]] const std::optional<std::string>& text() const noexcept { return text_; }
+  [[nodiscard]] const std::source_location& where() const noexcept { return where_; }
+  [[nodiscard]] const char* what() const noexcept override;
+
+ private:
+  std::optional<std::string> text_;
+  std::source_location where_;
+};
+
+// Writes the diagnostic (thread, source location, text) to standard error and gives the failure.
+[[nodiscard]] InternalFailure make_internal_failure(std::optional<std::string> text,
+                                                    std::source_location where) noexcept;
+
+// Both write the diagnostic, then throw.
+[[noreturn]] void raise_internal_failure(std::string text,
+                                         std::source_location where = std::source_location::current());
+[[noreturn]] void raise_internal_failure_without_text(
+    std::source_location where = std::source_location::current());
+
+// For a catch-all handler at a boundary, and only there: the exception being handled as an
+// internal failure. One of ours is given as it is; anything else from below (std::bad_alloc, a
+// std::bad_variant_access) becomes one with its what() text, its diagnostic naming the handler.
+[[nodiscard]] InternalFailure capture_internal_failure(
+    std::source_location where = std::source_location::current()) noexcept;
+
+// An assertion that stays on in release builds: the module must not go on past a broken invariant.
+inline void check_invariant(bool holds, const char* text,
+                            std::source_location where = std::source_location::current()) {
+  if (!holds) raise_internal_failure(text, where);
+}
+
+}  // namespace desktop_native

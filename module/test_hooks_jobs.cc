@@ -1,0 +1,114 @@
+// The test build's __runTestJob: promises settled through the same job machinery as
+// getMacOsGpuData, with faults the real measurement cannot be made to produce on demand.
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+#include "binding/arguments.h"
+#include "binding/async_job.h"
+#include "binding/deferred.h"
+#include "binding/errors.h"
+#include "binding/values.h"
+#include "internal_failure.h"
+#include "napi_loader.h"
+#include "test_hooks.h"
+
+namespace desktop_native::test_hooks {
+namespace {
+
+enum class Kind : std::uint8_t {
+  raise,
+  raise_without_text,
+  foreign,
+  sleep,
+  throw_error,
+  raise_after_throw,
+  cancel
+};
+
+struct TestJob final : binding::AsyncJob {
+  // Input.
+  Kind kind;
+  std::string text;
+  // No output beyond what the kind decides.
+
+  TestJob(Kind job_kind, std::string job_text) : kind(job_kind), text(std::move(job_text)) {}
+
+  void execute() override {
+    switch (kind) {
+      case Kind::raise:
+        raise_internal_failure(text);
+      case Kind::raise_without_text:
+        raise_internal_failure_without_text();
+      case Kind::foreign:
+        throw std::runtime_error(text);
+      case Kind::sleep:
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(text)));
+        return;
+      case Kind::throw_error:
+      case Kind::raise_after_throw:
+      case Kind::cancel:
+        return;
+    }
+  }
+
+  napi_value settle(napi_env env) override {
+    if (kind == Kind::throw_error) binding::throw_error(env, text);
+    if (kind == Kind::raise_after_throw) {
+      static_cast<void>(node_api::host().napi_throw(env, binding::make_error(env, "pending")));
+      raise_internal_failure(text);
+    }
+    return binding::make_string(env, text);
+  }
+};
+
+constexpr std::array<std::pair<std::string_view, Kind>, 7> KINDS{{
+    {"raise", Kind::raise},
+    {"raise-without-text", Kind::raise_without_text},
+    {"foreign", Kind::foreign},
+    {"sleep", Kind::sleep},
+    {"throw", Kind::throw_error},
+    {"raise-after-throw", Kind::raise_after_throw},
+    {"cancel", Kind::cancel},
+}};
+
+// Not in the module's table of Node-API functions, which the shipped module never needs.
+napi_status cancel_async_work(napi_env env, napi_async_work work) {
+  using Cancel = napi_status (*)(napi_env, napi_async_work);
+  void* symbol = ::dlsym(RTLD_DEFAULT, "napi_cancel_async_work");
+  if (symbol == nullptr) raise_internal_failure("the host has no napi_cancel_async_work");
+  return reinterpret_cast<Cancel>(symbol)(env, work);
+}
+
+}  // namespace
+
+napi_value run_test_job(binding::CallContext& call) {
+  const std::string kind = binding::read_string(call, 0);
+  const std::string text = binding::read_string(call, 1);
+  const napi_env env = call.env();
+  if (kind == "drop") return binding::Deferred::create(env).second;
+
+  const auto found = std::find_if(KINDS.begin(), KINDS.end(),
+                                  [&kind](const auto& entry) { return entry.first == kind; });
+  if (found == KINDS.end()) binding::throw_error(env, "unknown kind: " + kind);
+  const Kind job_kind = found->second;
+
+  napi_async_work work = nullptr;
+  napi_value promise = binding::queue_async_job(env, "desktop_native::test_job",
+                                                std::make_unique<TestJob>(job_kind, text), &work);
+  if (job_kind == Kind::cancel && cancel_async_work(env, work) != napi_ok) {
+    binding::throw_error(env, "the job could not be cancelled: the worker pool was not busy");
+  }
+  return promise;
+}
+
+}  // namespace desktop_native::test_hooks
