@@ -13,6 +13,10 @@
 #include <ctime>
 #include <thread>
 
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
+
 extern char** environ;
 
 namespace font_lib {
@@ -96,6 +100,43 @@ void kill_group(pid_t pid) noexcept {
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
+// Becomes readable when the child exits, so the wait for an exit can sleep until exactly then.
+// Linux only (5.3 on); elsewhere, or where the call is refused, the wait polls instead.
+class ExitNotice {
+ public:
+  explicit ExitNotice([[maybe_unused]] pid_t pid) {
+#if defined(__linux__) && defined(SYS_pidfd_open)
+    fd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#endif
+  }
+  ExitNotice(const ExitNotice&) = delete;
+  ExitNotice& operator=(const ExitNotice&) = delete;
+  ~ExitNotice() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  // Returns once the child may have exited, `left` has passed, or a signal came in; the caller
+  // checks which. Without a notice it sleeps a pause that doubles from 50 µs up to 5 ms, so a
+  // quick exit is seen at once and a slow one costs few wake-ups.
+  void wait(std::chrono::steady_clock::duration left) {
+    if (fd_ >= 0) {
+      pollfd watch{fd_, POLLIN, 0};
+      const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+      const int result = ::poll(&watch, 1, static_cast<int>(std::clamp<long long>(ms, 0, 1000)));
+      if (result >= 0 || errno == EINTR) return;
+      // A notice that cannot be polled is given up for the back-off below.
+      ::close(fd_);
+      fd_ = -1;
+    }
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause_, left));
+    pause_ = std::min<std::chrono::steady_clock::duration>(pause_ * 2, std::chrono::milliseconds(5));
+  }
+
+ private:
+  int fd_ = -1;
+  std::chrono::steady_clock::duration pause_ = std::chrono::microseconds(50);
+};
+
 }  // namespace
 
 bool ChildOutput::exited_with(int code) const noexcept {
@@ -145,6 +186,8 @@ ChildOutput run_child(const std::vector<std::string>& argv, std::string_view inp
     result.start_error = std::error_code(spawned, std::generic_category());
     return result;
   }
+  // Taken at once, while the id surely still names our child.
+  ExitNotice exit_notice(pid);
   in.close_read();
   out.close_write();
   err.close_write();
@@ -203,12 +246,13 @@ ChildOutput run_child(const std::vector<std::string>& argv, std::string_view inp
       result.wait_error = last_error();
       return result;
     }
-    if (std::chrono::steady_clock::now() >= deadline) {
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) {
       result.timed_out = true;
       kill_group(pid);
       break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    exit_notice.wait(left);
   }
   pid_t reaped = -1;
   while ((reaped = ::waitpid(pid, &result.wait_status, 0)) < 0 && errno == EINTR) {

@@ -1,0 +1,40 @@
+// The catalogue's preview operation: the SVG picture of one face of a catalogued font file,
+// rendered by the font agent, or in this process when the agent cannot be located.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "font_result.h"
+
+namespace font_lib {
+
+// Only paths in the catalogue are previewed; an unknown or changed path brings the catalogue up
+// to date first. The catalogue's lock is released before the agent runs. Names that are present
+// (empty ones too) are handed to the agent; the in-process preview takes an absent name as empty.
+// Fails with InvalidPathParameter, FailedToCorrectPath or FailedToGenerateSvg.
+[[nodiscard]] FontResult<std::string> get_font_preview(const std::string& path,
+                                                       const std::optional<std::string>& postscript,
+                                                       const std::optional<std::string>& family,
+                                                       const std::optional<std::string>& style,
+                                                       float font_size);
+
+// The preview made in this process, or the empty text; no catalogue check of its own, so only
+// for a path that has passed sanitized_corrected_font_path.
+[[nodiscard]] std::string generate_svg_unsanitized(const std::string& path,
+                                                   const std::optional<std::string>& postscript,
+                                                   const std::optional<std::string>& family,
+                                                   const std::optional<std::string>& style,
+                                                   float font_size);
+
+// A readable file for a catalogue path (the path itself or a resource fork, see fonts_mac.h).
+// `postscript` picks the outline file; when absent, the name of the path's first face does.
+// Takes the catalogue's lock.
+[[nodiscard]] FontResult<std::string> sanitized_corrected_font_path(
+    const std::string& path, const std::optional<std::string>& postscript);
+
+// How the agent is told the size: the shortest decimal that reads back as the same float, never
+// with an exponent ("12", "10.5", "NaN", "inf").
+[[nodiscard]] std::string font_size_argument(float font_size);
+
+}  // namespace font_lib
