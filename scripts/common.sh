@@ -10,7 +10,8 @@ DEBIAN_PACKAGES=(
   g++ cmake ninja-build pkg-config
   libicu-dev libspdlog-dev libfmt-dev libsimdjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfreetype-dev libfontconfig-dev fontconfig python3-fonttools
+  libfreetype-dev libfontconfig-dev libharfbuzz-dev fontconfig python3-fonttools
+  libharfbuzz-bin librsvg2-bin zlib1g-dev
   fonts-urw-base35
   nodejs
 )
