@@ -72,13 +72,19 @@ export interface MacOsGpuData {
 export function getFonts(): string;
 
 /**
- * Renders a preview of one face of a font file as an SVG document and returns its text.
+ * Renders a preview of one face of a font file, its family name set in that face, as an SVG
+ * document and returns its text. Only paths in the catalogue are previewed: a path getFonts has
+ * not listed, or whose file changed, brings the catalogue up to date first, and one still not in
+ * it fails without being opened. The face shown is the file's face (or named instance of a
+ * variable face) whose PostScript name, or else family and style, match; the first one when none
+ * does. It is rendered by the font agent, or in this process when the agent cannot be found (a
+ * face that cannot be shown then gives "" instead of an error).
  * @param path the font file's path, as getFonts lists it
- * @param fontSize the size in pixels
+ * @param fontSize the size in pixels, narrowed to single precision
  * @param postscriptName the face's PostScript name ("" when unknown)
  * @param family the face's family name ("" when unknown)
  * @param style the face's style name ("" when unknown)
- * @throws Error "Unable to fetch font preview." for any failure
+ * @throws Error "Unable to fetch font preview." for any failure, whatever its cause
  */
 export function getFontPreview(
   path: string,

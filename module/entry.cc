@@ -6,6 +6,7 @@
 #include "fonts.h"
 #include "gpu_data.h"
 #include "napi_loader.h"
+#include "preview.h"
 #ifdef DESKTOP_NATIVE_TEST_HOOKS
 #include "test_hooks.h"
 #endif
@@ -16,6 +17,7 @@ extern "C" NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, n
   node_api::resolve_once(env);
   binding::Exporter(env, exports)
       .add("getFonts", "desktop_native::get_fonts", synchronous<get_fonts>)
+      .add("getFontPreview", "desktop_native::get_font_preview", synchronous<get_font_preview>)
       .add("getFontsModifiedAt", "desktop_native::get_fonts_modified_at",
            synchronous<get_fonts_modified_at>)
       .add("getModifiedFonts", "desktop_native::get_modified_fonts", synchronous<get_modified_fonts>)

@@ -11,6 +11,7 @@ const { paths, sandboxFor, runScenario } = require('./helpers');
 
 const TABLE = [
   ['getFonts', 'desktop_native::get_fonts'],
+  ['getFontPreview', 'desktop_native::get_font_preview'],
   ['getFontsModifiedAt', 'desktop_native::get_fonts_modified_at'],
   ['getModifiedFonts', 'desktop_native::get_modified_fonts'],
   ['getMacOsGpuData', 'desktop_native::get_macos_gpu_data'],

@@ -22,6 +22,7 @@ const paths = {
   testModule: requiredEnv('DESKTOP_NATIVE_TEST_MODULE'),
   agent: requiredEnv('VEXLO_AGENT'),
   fixtureFonts: requiredEnv('VEXLO_FIXTURE_FONTS'),
+  previewFixtures: requiredEnv('VEXLO_PREVIEW_FIXTURES'),
   repositoryRoot: path.resolve(__dirname, '..', '..'),
 };
 
@@ -48,9 +49,12 @@ const SAMPLE_SOC_DESCRIPTION = path.join(__dirname, '..', '..', 'platform', 'mac
 //   work/                          the child's working folder
 //   Library/VexloAgent.app/...     the agent, where the module looks for it from work/ when
 //                                  `agent` is true; absent otherwise (in-process fallback)
-//   agent-runs                     one line per agent start
+//   agent-runs                     one line per agent start: its arguments joined by spaces
+//
+// With `previewAgent` (shell script text) the agent's preview runs ("-g") run that script instead
+// of the real agent, with the same arguments; metadata runs still go to the real agent.
 class Sandbox {
-  constructor({ fonts = [], agent = true } = {}) {
+  constructor({ fonts = [], agent = true, previewAgent } = {}) {
     this.root = fs.mkdtempSync(path.join(os.tmpdir(), 'vexlo-js-'));
     this.home = path.join(this.root, 'home');
     this.fonts = path.join(this.root, 'fonts');
@@ -68,18 +72,19 @@ class Sandbox {
       // A wrapper rather than a link, so the test can tell that the agent really ran.
       const bundle = path.join(this.root, 'Library', 'VexloAgent.app', 'Contents', 'MacOS');
       fs.mkdirSync(bundle, { recursive: true });
+      const standIn = previewAgent === undefined ? '' : `if [ "$1" = -g ]; then\n${previewAgent}\nexit\nfi\n`;
       fs.writeFileSync(
         path.join(bundle, 'vexlo_agent'),
-        `#!/bin/sh\necho "$*" >> '${this.agentRuns}'\nexec '${paths.agent}' "$@"\n`,
+        `#!/bin/sh\necho "$*" >> '${this.agentRuns}'\n${standIn}exec '${paths.agent}' "$@"\n`,
         { mode: 0o755 },
       );
     }
     for (const name of fonts) this.addFont(name);
   }
 
-  addFont(name) {
+  addFont(name, from = paths.fixtureFonts) {
     const target = path.join(this.fonts, name);
-    fs.copyFileSync(path.join(paths.fixtureFonts, name), target);
+    fs.copyFileSync(path.join(from, name), target);
     return target;
   }
 
@@ -92,8 +97,19 @@ class Sandbox {
     fs.writeFileSync(this.cacheFile, typeof cache === 'string' ? cache : JSON.stringify(cache));
   }
 
+  agentRunLines() {
+    return fs.existsSync(this.agentRuns) ? fs.readFileSync(this.agentRuns, 'utf8').split('\n').slice(0, -1) : [];
+  }
+
   agentRunCount() {
-    return fs.existsSync(this.agentRuns) ? fs.readFileSync(this.agentRuns, 'utf8').split('\n').length - 1 : 0;
+    return this.agentRunLines().length;
+  }
+
+  // The arguments of the preview runs, one array per run (names with spaces come out split).
+  previewRuns() {
+    return this.agentRunLines()
+      .map((line) => line.split(' '))
+      .filter((args) => args[0] === '-g');
   }
 
   remove() {

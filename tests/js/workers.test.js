@@ -38,8 +38,9 @@ test('main thread and worker both get working functions; Node-API is resolved on
     params: { modulePath: paths.testModule },
   });
   const { main, worker, mainAfterWorker } = result;
-  assert.deepEqual(main.names.slice(0, 3), [
+  assert.deepEqual(main.names.slice(0, 4), [
     'desktop_native::get_fonts',
+    'desktop_native::get_font_preview',
     'desktop_native::get_fonts_modified_at',
     'desktop_native::get_modified_fonts',
   ]);
