@@ -71,10 +71,15 @@ int create_unique(const std::string& prefix, std::string& name) {
 }  // namespace
 
 std::optional<std::string> read_whole_file(const std::string& path) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return std::nullopt;
+  // Only a regular file can hold the catalogue. Whatever else stands at the path is refused
+  // before it is opened: a FIFO would wait for a writer forever, a device such as /dev/zero would
+  // never end, and opening some devices has effects of its own. O_NONBLOCK and O_NOCTTY cover a
+  // swap between the check and the open; the check is repeated on what was opened.
   struct stat status {};
-  if (::fstat(file.get(), &status) != 0) return std::nullopt;
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (file.get() < 0) return std::nullopt;
+  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   std::string contents;
   contents.reserve(status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0);
   char buffer[1 << 16];

@@ -7,6 +7,8 @@
 
 namespace font_lib {
 
+// The contents of the regular file at `path` (links followed); nothing when it cannot be read or
+// is anything else, such as a folder, a FIFO or a device.
 [[nodiscard]] std::optional<std::string> read_whole_file(const std::string& path);
 
 // Writes `contents` to a fresh file beside `path` and renames it over `path`, so a reader or a

@@ -1,0 +1,194 @@
+// The font agent killed half-way through its answer, and font files that vanish or change into
+// something else between the listing and the parsing. The catalogue keeps what it knew, stamps
+// what it could not read, and its cache file stays a whole, readable catalogue throughout.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "catalogue_checks.h"
+#include "catalogue_env.h"
+#include "catalogue_lock.h"
+#include "font_cache.h"
+#include "font_catalogue.h"
+#include "log_capture.h"
+
+namespace faults {
+namespace {
+
+using font_lib::testing::CatalogueEnv;
+using font_lib::testing::LogCapture;
+using Level = spdlog::level::level_enum;
+
+std::string all_fonts_json() {
+  auto json = font_lib::get_all_fonts_json();
+  if (!json) throw std::runtime_error(json.error().display());
+  return std::move(json).value();
+}
+
+std::vector<std::string> warnings(const LogCapture& capture) {
+  std::vector<std::string> texts;
+  for (const auto& record : capture.records()) {
+    if (record.level == Level::warn) texts.push_back(record.text);
+  }
+  return texts;
+}
+
+// Stand-in agents are shell scripts at the agent's place; the real agent's symbolic link must go
+// first, or writing the script would overwrite the real agent through it.
+void use_stand_in(const CatalogueEnv& env, const std::string& behaviour) {
+  fs::remove(env.agent_path());
+  env.use_stand_in(behaviour);
+}
+
+const std::string RUN_REAL_AGENT =
+    std::string("exec '") + VEXLO_AGENT_PATH + "' \"$@\" < \"$run/stdin\"";
+
+// Lets the real agent answer, prints the first half of that answer and kills itself: an agent
+// that the system stops while it writes.
+const std::string HALF_ANSWER_THEN_KILLED =
+    std::string("answer=$('") + VEXLO_AGENT_PATH + "' \"$@\" < \"$run/stdin\")\n" +
+    "printf '%s' \"$answer\" | head -c $(( ${#answer} / 2 ))\n"
+    "kill -9 $$\n";
+
+void touch_status(const std::vector<std::string>& paths) {
+  font_lib::testing::wait_for_next_second();
+  for (const auto& path : paths) {
+    fs::permissions(path, fs::perms::group_write, fs::perm_options::add);
+  }
+}
+
+void expect_stored(const CatalogueEnv& env, const FontMap& fonts,
+                   const std::vector<std::string>& stamped) {
+  const auto stored = stored_cache(env);
+  ASSERT_TRUE(stored.has_value()) << "the cache file is not a readable catalogue";
+  EXPECT_EQ(stored->fonts, fonts);
+  for (const auto& path : stamped) EXPECT_EQ(stored->fonts_cached_at.count(path), 1U) << path;
+}
+
+// Each of the four runs (the batch, then one per path) is killed mid-answer. The three files keep
+// the faces they had; once a healthy agent is back they are collected again.
+TEST(AgentFaults, AgentKilledMidAnswerLosesNoFaces) {
+  CatalogueEnv env;
+  env.use_real_agent();
+  const std::vector<std::string> paths{env.add_fixture("question_mac.ttf"),
+                                       env.add_fixture("variable.ttf"),
+                                       env.add_fixture("collection.ttc")};
+  const auto before = fonts_in(all_fonts_json());
+  ASSERT_EQ(before, faces_of(paths));
+
+  touch_status(paths);
+  use_stand_in(env, HALF_ANSWER_THEN_KILLED);
+  {
+    LogCapture capture;
+    EXPECT_EQ(fonts_in(all_fonts_json()), before);
+    EXPECT_EQ(env.requests().size(), 4U);
+    const auto warned = warnings(capture);
+    ASSERT_EQ(warned.size(), 4U);
+    EXPECT_TRUE(warned[0].starts_with("[fonts] failed to cache batch of fonts: ")) << warned[0];
+    for (std::size_t i = 1; i < warned.size(); ++i) {
+      EXPECT_TRUE(warned[i].starts_with("[fonts] failed to parse font: ")) << warned[i];
+    }
+  }
+  expect_stored(env, *before, paths);
+
+  use_stand_in(env, RUN_REAL_AGENT);
+  EXPECT_EQ(fonts_in(all_fonts_json()), faces_of(paths));
+  expect_stored(env, faces_of(paths), paths);
+}
+
+// Killed on its first run only: the narrowing to one path at a time collects every file.
+TEST(AgentFaults, AgentKilledOnceIsRecoveredByTheSmallerRuns) {
+  CatalogueEnv env;
+  const std::vector<std::string> paths{env.add_fixture("question_mac.ttf"),
+                                       env.add_fixture("variable.ttf"),
+                                       env.add_fixture("collection.ttc")};
+  use_stand_in(env, "if [ \"$n\" -eq 0 ]; then\n" + HALF_ANSWER_THEN_KILLED + "fi\n" +
+                        RUN_REAL_AGENT);
+  EXPECT_EQ(fonts_in(all_fonts_json()), faces_of(paths));
+  EXPECT_EQ(env.requests().size(), 4U);
+  expect_stored(env, faces_of(paths), paths);
+}
+
+// What can happen to a file after fontconfig listed it and before the agent opens it. The file
+// is mutated by a stand-in that then hands the request to the real agent.
+struct Mutation {
+  const char* name;
+  const char* shell;  // with $f for the file's path
+};
+
+const Mutation MUTATIONS[] = {
+    {"deleted", "rm -f \"$f\""},
+    {"emptied", ": > \"$f\""},
+    {"replaced by a folder", "rm -f \"$f\" && mkdir \"$f\""},
+};
+
+std::string mutating_agent(const std::string& file, const Mutation& mutation) {
+  return "f='" + file + "'\n" + mutation.shell + "\n" + RUN_REAL_AGENT;
+}
+
+// A file new to the catalogue: it gets no faces, is stamped, and is not asked for again; the
+// other file is collected as usual.
+TEST(AgentFaults, NewFontFileThatVanishesBeforeParsingIsStampedWithoutFaces) {
+  for (const Mutation& mutation : MUTATIONS) {
+    SCOPED_TRACE(mutation.name);
+    CatalogueEnv env;
+    const std::string kept = env.add_fixture("question_mac.ttf");
+    const std::string vanishing = env.add_fixture("variable.ttf");
+    use_stand_in(env, mutating_agent(vanishing, mutation));
+
+    EXPECT_EQ(fonts_in(all_fonts_json()), faces_of({kept}));
+    EXPECT_EQ(env.requests().size(), 1U);
+    EXPECT_EQ(fonts_in(all_fonts_json()), faces_of({kept}));
+    EXPECT_EQ(env.requests().size(), 1U) << "the vanished file was asked for again";
+    expect_stored(env, faces_of({kept}), {kept, vanishing});
+  }
+}
+
+// A file the catalogue already knew: it keeps its old faces while it is still listed, and the
+// next update, which no longer lists it, removes it. (An emptied file may stay listed, since the
+// font listing's own cache looks at folders only; it then keeps its old faces, as any file that
+// stops giving faces does.)
+TEST(AgentFaults, KnownFontFileThatVanishesBeforeParsingIsRemovedNextTime) {
+  for (const Mutation& mutation : {MUTATIONS[0], MUTATIONS[2]}) {
+    SCOPED_TRACE(mutation.name);
+    CatalogueEnv env;
+    env.use_real_agent();
+    const std::string kept = env.add_fixture("question_mac.ttf");
+    const std::string vanishing = env.add_fixture("variable.ttf");
+    const auto before = fonts_in(all_fonts_json());
+    ASSERT_EQ(before, faces_of({kept, vanishing}));
+
+    touch_status({vanishing});
+    use_stand_in(env, mutating_agent(vanishing, mutation));
+    EXPECT_EQ(fonts_in(all_fonts_json()), before);
+    expect_stored(env, *before, {kept, vanishing});
+
+    LogCapture capture;
+    EXPECT_EQ(fonts_in(all_fonts_json()), faces_of({kept}));
+    const auto records = capture.records();
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const auto& record) {
+      return record.text == "[fonts] removed " + vanishing + " from font_cache.";
+    }));
+    EXPECT_EQ(font_lib::get_cache_modified_fonts().value(), FontMap{});
+    expect_stored(env, faces_of({kept}), {kept});
+  }
+}
+
+// Without an agent the parsing runs in this process, which must cope with the same.
+TEST(AgentFaults, InProcessCollectionOfAVanishedFileGivesNoFaces) {
+  CatalogueEnv env;
+  const std::string kept = env.add_fixture("question_mac.ttf");
+  const std::string folder = env.font_path("folder.ttf");
+  fs::create_directories(folder);
+  const std::string empty = env.font_path("empty.ttf");
+  font_lib::testing::write_text(empty, "");
+  font_lib::Cache cache;
+  cache.cache_fonts({env.font_path("gone.ttf"), folder, empty, kept});
+  EXPECT_EQ(cache.fonts, faces_of({kept}));
+  EXPECT_EQ(cache.fonts_cached_at.size(), 4U);
+}
+
+}  // namespace
+}  // namespace faults

@@ -1,0 +1,218 @@
+// Hostile links given to the launcher: very long, not UTF-8, with control characters, with the
+// app's origin over and over, and state entries whose protocol holds a space or a colon. Each run
+// ends with exit status 0, one well-formed log record per line, and only the openers that the
+// routing rules call for: a deep link whose scheme begins with "vexlo", or the browser.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "launcher_env.h"
+#include "link_relay/launch.h"
+#include "logging.h"
+#include "universal_link_routines.h"
+
+#ifndef VEXLO_UNIVERSAL_LINKS_BINARY
+#error "the build passes the launcher's path"
+#endif
+#ifndef VEXLO_LAUNCHER_DRIVER
+#error "the build passes the path of the launcher that reads its link from a file"
+#endif
+
+namespace faults {
+namespace {
+
+using test_support::Invocation;
+
+std::string repeated(const std::string& text, std::size_t times) {
+  std::string out;
+  out.reserve(text.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+class HostileLink : public LauncherEnv {
+ protected:
+  void SetUp() override {
+    LauncherEnv::SetUp();
+    write_state("{\"apps\":[" + entry("https://vexlo.test") + "," +
+                entry("https://po.vexlo.test", "\"vexlo\"", "{}") + "," +
+                entry("https://space.vexlo.test", "\"vexlo app\"") + "," +
+                entry("https://colon.vexlo.test", "\"vexlo:app\"") + "," +
+                entry("https://option.vexlo.test", "\"vexlo --help\"") + "," +
+                entry("https://forged.vexlo.test",
+                      R"("vexlo\n[2000-01-01T00:00:00Z ERROR vexlo_universal_links] forged")") +
+                "]}");
+  }
+};
+
+struct Case {
+  std::string name;
+  std::string link;
+  std::vector<Invocation> opened;
+  std::vector<std::string> records;  // after the start-up record
+};
+
+void expect_outcome(const LauncherOutcome& outcome, const Case& c) {
+  EXPECT_EQ(outcome.run.exit_status, 0);
+  EXPECT_TRUE(outcome.every_line_a_record) << outcome.run.stderr_text.substr(0, 2000);
+  EXPECT_TRUE(outcome.opened == c.opened) << "opened " << outcome.opened.size() << " time(s)";
+  std::vector<std::string> records{kStartup};
+  records.insert(records.end(), c.records.begin(), c.records.end());
+  EXPECT_TRUE(outcome.records == records) << outcome.run.stderr_text.substr(0, 2000);
+}
+
+std::string opening(const std::string& deep_link) {
+  return "INFO link_relay [desktop] opening " + deep_link + " with xdg-open";
+}
+
+TEST_F(HostileLink, EndsInTheDocumentedOutcome) {
+  const std::string origin = "https://vexlo.test";
+  // The longest link that still fits one argument of a Linux program (128 KiB), with room for
+  // the added items; longer ones are the next test's.
+  const std::string long_path(120'000, 'a');
+  const std::string bad_protocol_link = "https://space.vexlo.test/design/abc?" + added_items("V");
+  const std::vector<Case> cases{
+      {"a link of 120 kB", origin + "/" + long_path,
+       {{"vexlo://" + long_path + "?" + added_items("V")}},
+       {opening("vexlo://" + long_path + "?" + added_items("V"))}},
+      // The system never hands over such a link; the stand-in's NSURL refuses it as Foundation's
+      // does, so there is no link: bucket "bl", nothing to open.
+      {"invalid UTF-8", origin + "/caf\xC3(\xFF\xFE", {}, {}},
+      {"a raw control character", origin + "/a\x01" "b", {}, {}},
+      {"a raw new line forging a record",
+       origin + "/a\n[2000-01-01T00:00:00Z ERROR vexlo_universal_links] forged", {}, {}},
+      {"a raw escape sequence", origin + "/\x1b[31mred", {}, {}},
+      {"DEL", origin + "/a\x7f", {}, {}},
+      // Encoded control characters travel encoded: in the query they are decoded to items and
+      // encoded again.
+      {"encoded control characters",
+       origin + "/a%0Ab?x=%00%0A%1B%7F",
+       {{"vexlo://a%0Ab?x=%00%0A%1B%7F&" + added_items("V")}},
+       {opening("vexlo://a%0Ab?x=%00%0A%1B%7F&" + added_items("V"))}},
+      {"encoded control characters to the browser",
+       "https://po.vexlo.test/a%0D%0Ab?x=%0D%0A",
+       {{"https://po.vexlo.test/a%0D%0Ab?x=%0D%0A&" + added_items("po")}},
+       {}},
+      // Every occurrence goes, in the path and in the query alike, in one pass.
+      {"the app's origin 6,000 times",
+       origin + "/d/" + repeated(origin, 3000) + "?q=" + repeated(origin, 3000),
+       {{"vexlo://d/?q=&" + added_items("V")}},
+       {opening("vexlo://d/?q=&" + added_items("V"))}},
+      {"a protocol with a space",
+       "https://space.vexlo.test/design/abc",
+       {{"https://space.vexlo.test/design/abc?" + added_items("null")}},
+       {"ERROR vexlo_universal_links failed to launch app for universal link: "
+        "InvalidAppConfiguration(\"bad URL: vexlo app://design/abc?" + added_items("V") + "\")"}},
+      {"a protocol that would read as an option",
+       "https://option.vexlo.test/x",
+       {{"https://option.vexlo.test/x?" + added_items("null")}},
+       {"ERROR vexlo_universal_links failed to launch app for universal link: "
+        "InvalidAppConfiguration(\"bad URL: vexlo --help://x?" + added_items("V") + "\")"}},
+      // The protocol's new line is escaped in the record, so it forges no record of its own.
+      {"a protocol with a new line and a forged record",
+       "https://forged.vexlo.test/x",
+       {{"https://forged.vexlo.test/x?" + added_items("null")}},
+       {"ERROR vexlo_universal_links failed to launch app for universal link: "
+        "InvalidAppConfiguration(\"bad URL: vexlo\\n[2000-01-01T00:00:00Z ERROR "
+        "vexlo_universal_links] forged://x?" + added_items("V") + "\")"}},
+      // "vexlo:app://..." is a URL of the scheme vexlo with an opaque path: it goes to the app
+      // registered for vexlo, which is where every deep link goes.
+      {"a protocol with a colon",
+       "https://colon.vexlo.test/design/abc",
+       {{"vexlo:app://design/abc?" + added_items("V")}},
+       {opening("vexlo:app://design/abc?" + added_items("V"))}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_outcome(launch(VEXLO_UNIVERSAL_LINKS_BINARY, {c.link}), c);
+  }
+}
+
+// The log filter's message pattern is matched against records that hold the whole link. A pattern
+// that consumes the link (".*") must not exhaust the stack, and one that backtracks badly must not
+// keep the launcher from finishing; the link is routed either way.
+TEST_F(HostileLink, LogFilterPatternOnALongLink) {
+  const std::string long_path(120'000, 'a');
+  const std::string deep_link = "vexlo://" + long_path + "?" + added_items("V");
+  const struct {
+    const char* filter;
+    bool written;  // whether the launch record must pass; a pattern the engine gives up on drops it
+  } cases[] = {
+      {"info/opening.*V", true},
+      {"info/^(a|aa)+$", false},
+      {"info/(a*)*b", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter);
+    const LauncherOutcome outcome = launch(VEXLO_UNIVERSAL_LINKS_BINARY, {"https://vexlo.test/" + long_path},
+                                           {{"VEXLO_LOG", c.filter}});
+    EXPECT_EQ(outcome.run.exit_status, 0);
+    EXPECT_TRUE(outcome.opened == std::vector<Invocation>{{deep_link}});
+    EXPECT_TRUE(outcome.every_line_a_record);
+    if (c.written) {
+      EXPECT_TRUE(outcome.records == std::vector<std::string>{opening(deep_link)});
+    } else {
+      EXPECT_LE(outcome.records.size(), 1U);
+    }
+  }
+}
+
+// A link of 1 MB cannot be a program argument on Linux (128 KiB at most), so this launcher reads
+// it from a file and hands it to the delegate as the Mac would. The opener cannot take it either:
+// the launch fails with E2BIG and is logged, the browser fallback fails the same way (its answer
+// is not looked at), and nothing is started.
+TEST_F(HostileLink, LinkOfOneMegabyte) {
+  const std::string path(1 << 20, 'a');
+  const std::string link_file = (temp_.path() / "link").string();
+  const struct {
+    const char* name;
+    std::string link;
+    std::vector<std::string> records;
+  } cases[] = {
+      {"to the app", "https://vexlo.test/" + path,
+       {opening("vexlo://" + path + "?" + added_items("V")),
+        "ERROR vexlo_universal_links failed to launch app for universal link: "
+        "AppSpawnFailed(7, generic, \"Argument list too long\")"}},
+      {"to the browser", "https://po.vexlo.test/" + path, {}},
+      {"without a URL", std::string(1 << 20, '\x01'), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::write_file(link_file, c.link);
+    expect_outcome(launch(VEXLO_LAUNCHER_DRIVER, {}, {{"VEXLO_TEST_LINK_FILE", link_file}}),
+                   {c.name, c.link, {}, c.records});
+  }
+}
+
+// The routines take any bytes through their C interface, also ones no NSURL would hold: invalid
+// UTF-8 becomes U+FFFD, tabs and new lines are dropped by the URL parser, and other control
+// characters are percent-encoded, so the opener gets one clean argument.
+TEST_F(HostileLink, RoutinesTakeAnyBytes) {
+  const test_support::ScopedEnv home_env("HOME", home().string());
+  const test_support::ScopedEnv path_env("PATH", (temp_.path() / "bin").string() + ":" + std::getenv("PATH"));
+  const test_support::CapturedLog log{std::string(universal_links::kAppLogTarget)};
+  const test_support::CapturedLog relay_log{"link_relay"};
+  const struct {
+    const char* link;
+    const char* deep_link;
+  } cases[] = {
+      {"https://vexlo.test/caf\xC3(\xFF\xFE", "vexlo://caf%EF%BF%BD(%EF%BF%BD%EF%BF%BD"},
+      {"https://vexlo.test/d/a\x01" "b\tc\nd\re\x1b[31m", "vexlo://d/a%01bcde%1B[31m"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    test_support::clear_invocations(records_dir());
+    EXPECT_STREQ(get_universal_link_bucket(c.link), "V");
+    EXPECT_FALSE(has_conflicting_open_in_app_prefs(c.link));
+    EXPECT_TRUE(try_universal_link(c.link));
+    ASSERT_TRUE(test_support::reap_children());
+    EXPECT_EQ(test_support::read_invocations(records_dir()),
+              std::vector<Invocation>{{c.deep_link}});
+  }
+  EXPECT_EQ(log.lines(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace faults
