@@ -116,6 +116,8 @@ TEST_F(HostileStateFile, StateFileThatIsNoFileGivesBucketBl) {
       {"a FIFO without a writer",
        [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
       {"a dangling link", [](const fs::path& file) { fs::create_symlink("nowhere", file); }},
+      {"a link to a device that never ends",
+       [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }},
       {"the app's folder is a file",
        [](const fs::path& file) { test_support::write_file(file.parent_path(), "a file"); }},
       {"unreadable", [](const fs::path& file) {

@@ -1,6 +1,7 @@
 #include "link_relay/desktop_state.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -117,11 +118,17 @@ std::optional<DesktopStateFile> read_file(element root) {
   return file;
 }
 
-// O_NONBLOCK keeps a FIFO planted at the path from stalling the launcher; it changes nothing
-// for a regular file.
+// Only a regular file is read: O_NONBLOCK keeps a FIFO planted at the path from stalling the
+// launcher, and the check on what was opened keeps a link to a device such as /dev/zero from
+// being read without end.
 std::optional<std::string> read_whole_file(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return std::nullopt;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return std::nullopt;
+  }
   std::string contents;
   char buffer[16384];
   while (true) {
