@@ -121,7 +121,7 @@ std::string TagText(FT_ULong tag) {
 // is made in single precision.
 double FixedToDouble(FT_Fixed value) {
   const auto fixed = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-  return static_cast<float>(fixed) / 65536.0f;
+  return static_cast<double>(static_cast<float>(fixed) / 65536.0f);
 }
 
 struct Classes {

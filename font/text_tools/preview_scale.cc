@@ -14,6 +14,8 @@ constexpr float kWider[] = {11.615f, 11.73115f, 11.848461f, 11.966946f};
 constexpr float kNarrowFallback = 12;
 constexpr float kShrink = 0.99f;
 constexpr float kFloor = 10;
+// Outlines come in 1/64 pixel, so any real height is at least that much.
+constexpr float kOutlineUnit = 1.0f / 64;
 
 bool Accepted(float width, float scale) {
   const float scaled = width * scale;
@@ -27,11 +29,13 @@ std::optional<float> PreviewScale(const TextTools::RenderedData& rendered, TextT
   const TextTools::Box& bounds = rendered.bounds();
   if (bounds.isZero() || bounds == TextTools::Box::invalid()) return std::nullopt;
   const float width = bounds.width();
+  // An H without outline measures the smallest positive float rather than 0 (bounds grow from
+  // Point::min()), and 11.5 divided by that is infinite: such an H counts as no H.
   float cap = font.capHeight(size);
-  if (!(cap > 0)) cap = std::fabs(bounds.min.y);
+  if (!(cap >= kOutlineUnit)) cap = std::fabs(bounds.min.y);
   // A face without H whose text has nothing above the baseline leaves no height to scale by;
   // dividing by it would write infinities into the document.
-  if (!(cap > 0)) return std::nullopt;
+  if (!(cap >= kOutlineUnit)) return std::nullopt;
 
   float target = kTarget;
   float scale = target / cap;

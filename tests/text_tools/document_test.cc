@@ -130,4 +130,19 @@ TEST(ScaleWithCapitalH, UsesTheHeightOfH) {
   EXPECT_EQ(bindings::PreviewScale(WithBounds(Point(0, -20), Point(100, 2)), font, 10), 11.5f / 7);
 }
 
+// Bounds grow from the smallest positive float, so an H without outline once measured that as its
+// height, and the scale 11.5 / 1.2e-38 overflowed into a document of "inf" and "nan".
+TEST(ScaleWithCapitalH, AnEmptyHCountsAsNoH) {
+  const std::string path = FuzzCorpus("font_preview/empty_capital_h.ttf");
+  const auto bytes = ReadBytes(path);
+  TextTools::Font font(bytes.data(), bytes.size(), 0, 0);
+  ASSERT_TRUE(font.contains('H'));
+  EXPECT_EQ(bindings::PreviewScale(WithBounds(Point(0, -20), Point(100, 2)), font, 10), 11.5f / 20);
+
+  const bindings::PreviewResult preview = bindings::MakeSVG(path, 12, "", "", "", "");
+  ASSERT_TRUE(preview.has_value());
+  EXPECT_EQ(preview.svg().find("inf"), std::string::npos) << preview.svg();
+  EXPECT_EQ(preview.svg().find("nan"), std::string::npos) << preview.svg();
+}
+
 }  // namespace

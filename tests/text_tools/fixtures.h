@@ -11,6 +11,8 @@ namespace text_tools_test {
 
 inline std::string Preview(const std::string& name) { return std::string(VEXLO_PREVIEW_FIXTURES) + "/" + name; }
 inline std::string Fonts(const std::string& name) { return std::string(VEXLO_FONT_FIXTURES) + "/" + name; }
+// Inputs the fuzzers found faults with, kept in their seed corpora.
+inline std::string FuzzCorpus(const std::string& name) { return std::string(VEXLO_FUZZ_CORPUS) + "/" + name; }
 
 inline const char* const kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 inline const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

@@ -111,6 +111,22 @@ TEST_F(LaunchTest, ReportsEachFailureAndStartsNothing) {
   EXPECT_TRUE(started().empty());
 }
 
+// The fuzzer builds deep links through make_deep_link: it must give what the opener would get,
+// fail as the launch fails, and neither look at the executable nor start anything.
+TEST_F(LaunchTest, MakeDeepLinkBuildsWithoutTheExecutableAndStartsNothing) {
+  DesktopStateItem item = item_;
+  item.executable_path = (temp_.path() / "nowhere/Vexlo.app").string();
+  const auto deep_link = link_relay::make_deep_link(item, "https://vexlo.test/Design/a b?x=https://vexlo.test/y");
+  ASSERT_TRUE(deep_link) << link_relay::render(deep_link.error());
+  EXPECT_EQ(*deep_link, "vexlo://Design/a%20b?x=/y");
+
+  item.protocol = "vexlo beta";
+  const auto refused = link_relay::make_deep_link(item, "https://vexlo.test/design/abc");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(link_relay::render(refused.error()), R"(InvalidAppConfiguration("bad URL: vexlo beta://design/abc"))");
+  EXPECT_TRUE(started().empty());
+}
+
 TEST_F(LaunchTest, AnOpenerMissingFromPathIsASpawnFailureAfterTheLaunchRecord) {
   TempDir empty_bin;
   ScopedEnv path("PATH", empty_bin.path().string());

@@ -48,10 +48,7 @@ std::string build_deep_link(std::string_view protocol, std::string_view app_orig
 
 std::string_view opener_program() noexcept { return VEXLO_OPENER_PROGRAM; }
 
-Expected<Launched, AppLinkError> launch_app_with_url(const DesktopStateItem& item, std::string_view link) {
-  struct stat status {};
-  if (stat(item.executable_path.c_str(), &status) != 0) return Unexpected{AppLinkError{AppLinkError::AppNotFound{}}};
-
+Expected<std::string, AppLinkError> make_deep_link(const DesktopStateItem& item, std::string_view link) {
   if (auto parsed = url::parse(link); !parsed) {
     return Unexpected{AppLinkError{AppLinkError::InvalidUrlParameter{parsed.error()}}};
   }
@@ -62,9 +59,18 @@ Expected<Launched, AppLinkError> launch_app_with_url(const DesktopStateItem& ite
   const std::string deep_link = build_deep_link(protocol, item.app_origin, link);
   auto deep_url = url::parse(deep_link);
   if (!deep_url) return Unexpected{configuration_error("bad URL: " + deep_link)};
+  return std::string(deep_url->href());
+}
+
+Expected<Launched, AppLinkError> launch_app_with_url(const DesktopStateItem& item, std::string_view link) {
+  struct stat status {};
+  if (stat(item.executable_path.c_str(), &status) != 0) return Unexpected{AppLinkError{AppLinkError::AppNotFound{}}};
+
+  auto deep_link = make_deep_link(item, link);
+  if (!deep_link) return Unexpected{deep_link.error()};
 
   const std::string program(opener_program());
-  const std::string argument(deep_url->href());
+  const std::string& argument = *deep_link;
   if (auto logger = spdlog::get(std::string(kLogTarget))) {
     logger->info("[desktop] opening {} with {}", argument, program);
   }

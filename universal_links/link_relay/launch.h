@@ -3,6 +3,7 @@
 // the scheme.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "link_relay/app_link_error.h"
@@ -18,6 +19,12 @@ struct Launched {};
 // Writes "[desktop] opening <deep link> with <opener>" (target link_relay) before starting it.
 [[nodiscard]] Expected<Launched, AppLinkError> launch_app_with_url(const DesktopStateItem& item,
                                                                   std::string_view link);
+
+// The deep link that launch_app_with_url hands to the opener, with every check it makes except
+// the one for the executable: `link` must be a valid absolute URL, the entry's protocol present
+// and starting with "vexlo", and the result a valid URL again (its serialisation is returned).
+[[nodiscard]] Expected<std::string, AppLinkError> make_deep_link(const DesktopStateItem& item,
+                                                                 std::string_view link);
 
 // The opener: "open" on the Mac, "xdg-open" elsewhere unless the build says otherwise.
 [[nodiscard]] std::string_view opener_program() noexcept;
