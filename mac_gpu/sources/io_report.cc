@@ -18,10 +18,10 @@ AutoCFRelease<CFMutableDictionaryRef> mutable_copy(CFDictionaryRef source) {
 AutoCFRelease<CFMutableDictionaryRef> describe_channels(
     std::span<const ChannelSpec> channel_specs) {
   std::vector<AutoCFRelease<CFMutableDictionaryRef>> descriptions;
-  for (const ChannelSpec& spec : channel_specs) {
-    const AutoCFRelease<CFStringRef> group = cfstr_no_copy(spec.group);
+  for (const ChannelSpec& wanted : channel_specs) {
+    const AutoCFRelease<CFStringRef> group = cfstr_no_copy(wanted.group);
     const AutoCFRelease<CFStringRef> subgroup =
-        spec.subgroup ? cfstr_no_copy(*spec.subgroup) : AutoCFRelease<CFStringRef>();
+        wanted.subgroup ? cfstr_no_copy(*wanted.subgroup) : AutoCFRelease<CFStringRef>();
     descriptions.emplace_back(IOReportCopyChannelsInGroup(group.get(), subgroup.get(), 0, 0, 0));
   }
   for (std::size_t i = 1; i < descriptions.size(); ++i) {

@@ -34,7 +34,7 @@ struct IOReportSample {
 
 class IOReport {
  public:
-  // Subscribes to the channels of every spec (every channel when there are none). Errors:
+  // Subscribes to the channels of every requested group (every channel when there are none). Errors:
   // "Failed to get channels", "Failed to create subscription".
   [[nodiscard]] static Result<IOReport> create(std::span<const ChannelSpec> channel_specs);
 

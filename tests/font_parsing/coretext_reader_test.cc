@@ -30,20 +30,20 @@ struct DescriptorSpec {
   bool has_url = true;
 };
 
-AutoCFRelease<CTFontDescriptorRef> Descriptor(const DescriptorSpec& spec) {
-  const auto postscript = String(spec.postscript);
-  const auto family = String(spec.family);
-  const auto style = String(spec.style);
-  const auto url = FileUrl(spec.url_path);
+AutoCFRelease<CTFontDescriptorRef> Descriptor(const DescriptorSpec& wanted) {
+  const auto postscript = String(wanted.postscript);
+  const auto family = String(wanted.family);
+  const auto style = String(wanted.style);
+  const auto url = FileUrl(wanted.url_path);
   const auto attributes = Dictionary({
-      {kCTFontNameAttribute, spec.has_postscript ? postscript.get() : nullptr},
-      {kCTFontFamilyNameAttribute, spec.has_family ? family.get() : nullptr},
-      {kCTFontStyleNameAttribute, spec.has_style ? style.get() : nullptr},
-      {kCTFontURLAttribute, spec.has_url ? url.get() : nullptr},
-      {kCTFontTraitsAttribute, spec.traits},
-      {kCTFontVariationAttribute, spec.variation},
+      {kCTFontNameAttribute, wanted.has_postscript ? postscript.get() : nullptr},
+      {kCTFontFamilyNameAttribute, wanted.has_family ? family.get() : nullptr},
+      {kCTFontStyleNameAttribute, wanted.has_style ? style.get() : nullptr},
+      {kCTFontURLAttribute, wanted.has_url ? url.get() : nullptr},
+      {kCTFontTraitsAttribute, wanted.traits},
+      {kCTFontVariationAttribute, wanted.variation},
   });
-  return AutoCFRelease<CTFontDescriptorRef>(coretext_standin::CreateDescriptor(attributes.get(), spec.axes));
+  return AutoCFRelease<CTFontDescriptorRef>(coretext_standin::CreateDescriptor(attributes.get(), wanted.axes));
 }
 
 // Registers the descriptors for `path` and unregisters them when the test ends.
@@ -52,8 +52,8 @@ class Registration {
   Registration(std::string path, const std::vector<DescriptorSpec>& specs) : path_(std::move(path)) {
     std::vector<AutoCFRelease<CTFontDescriptorRef>> descriptors;
     std::vector<CFTypeRef> elements;
-    for (const DescriptorSpec& spec : specs) {
-      descriptors.push_back(Descriptor(spec));
+    for (const DescriptorSpec& wanted : specs) {
+      descriptors.push_back(Descriptor(wanted));
       elements.push_back(descriptors.back().get());
     }
     coretext_standin::RegisterFontFile(path_, Array(elements).get());
