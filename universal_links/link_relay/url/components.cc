@@ -33,16 +33,6 @@ constexpr bool is_double_dot(std::string_view s) noexcept {
 
 constexpr bool is_alpha(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-void append_decimal(std::string& out, unsigned long value) {
-  char digits[20];
-  std::size_t n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (n != 0) out.push_back(digits[--n]);
-}
-
 }  // namespace
 
 void UrlBuilder::mark_no_host() {

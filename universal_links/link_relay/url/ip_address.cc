@@ -36,16 +36,6 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view part) noexcept {
   return value;
 }
 
-void append_decimal(std::string& out, unsigned value) {
-  char digits[10];
-  std::size_t n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (n != 0) out.push_back(digits[--n]);
-}
-
 }  // namespace
 
 bool ends_in_number(std::string_view domain) noexcept {

@@ -97,4 +97,14 @@ std::string percent_decode(std::string_view text) {
   return out;
 }
 
+void append_decimal(std::string& out, std::uint64_t value) {
+  char digits[20];
+  std::size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (n != 0) out.push_back(digits[--n]);
+}
+
 }  // namespace link_relay::url::detail

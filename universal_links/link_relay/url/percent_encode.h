@@ -36,6 +36,9 @@ std::size_t append_percent_encoded(std::string& out, std::string_view text, Enco
 // Bytes of "%XX" sequences decoded; a "%" without two hex digits stays as it is.
 [[nodiscard]] std::string percent_decode(std::string_view text);
 
+// Appends `value` in decimal: ports and IPv4 parts are written without going through a locale.
+void append_decimal(std::string& out, std::uint64_t value);
+
 [[nodiscard]] constexpr bool is_ascii_hex_digit(char c) noexcept {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
