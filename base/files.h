@@ -1,0 +1,29 @@
+// Whole-file reads and replacements, for the files the system keeps (the font cache) and the ones
+// it only reads (the desktop state, font files).
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace base {
+
+inline constexpr std::size_t NO_SIZE_LIMIT = std::numeric_limits<std::size_t>::max();
+
+// The contents of the regular file at `path` (links followed); nothing when it cannot be read, is
+// anything else (a folder, a FIFO, a device), or holds more than `max_bytes`.
+[[nodiscard]] std::optional<std::string> read_regular_file(const std::string& path,
+                                                           std::size_t max_bytes = NO_SIZE_LIMIT);
+
+// Writes all of `bytes` to `fd`, resuming after interruptions and short writes.
+[[nodiscard]] bool write_all(int fd, std::string_view bytes);
+
+// Writes `contents` to a fresh file beside `path` (named "." + its name + "." + six random
+// characters) and renames it over `path`, so a reader or a second writer sees the old file or the
+// new one, never a truncated or mixed one. On failure the fresh file is removed and `path` is
+// untouched. Permission bits are 0666 before the umask.
+[[nodiscard]] bool replace_file(const std::string& path, std::string_view contents);
+
+}  // namespace base

@@ -1,0 +1,25 @@
+// Text helpers for messages and numbers that must read the same whatever the process locale.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace base {
+
+// `text` in double quotes with backslash escapes (\" \\ \n \r \t, \0 where `nul_as_zero`, other
+// controls as \u{hex}), the way paths and names appear inside messages and logs.
+[[nodiscard]] std::string quoted(std::string_view text, bool nul_as_zero = true);
+void append_quoted(std::string& out, std::string_view text, bool nul_as_zero = true);
+
+// The shortest decimal digits that read back as the same float: value = 0.digits x 10^point,
+// with a sign. "0" for zero. Each caller lays the digits out in its own notation.
+struct ShortestDigits {
+  bool negative = false;
+  std::string digits;
+  int point = 0;  // digits before the decimal point; may be negative or past the digits
+};
+
+// `value` must be finite.
+[[nodiscard]] ShortestDigits shortest_digits(float value);
+
+}  // namespace base
