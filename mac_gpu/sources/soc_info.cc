@@ -14,8 +14,8 @@
 namespace mac_gpu {
 namespace {
 
-// The main port as the literal 0, which IOKit documents as "use the default": the named constant
-// kIOMainPortDefault only exists from macOS 12 on, and its older name is deprecated.
+// The default main port, written as the 0 (MACH_PORT_NULL) that IOKit's named constants stand for:
+// kIOMainPortDefault only exists from macOS 12 on, and its older name is deprecated there.
 constexpr mach_port_t kDefaultMainPort = 0;
 constexpr const char* kServiceClass = "AppleARMIODevice";
 constexpr std::string_view kPowerManager = "pmgr";
