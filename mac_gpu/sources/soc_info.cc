@@ -85,10 +85,10 @@ Result<SocInfo> SocInfo::create() {
     if (entry_name != kPowerManager) continue;
 
     CFMutableDictionaryRef properties_out = nullptr;
-    const kern_return_t read = IORegistryEntryCreateCFProperties(entry, &properties_out,
-                                                                 kCFAllocatorDefault, 0);
+    const kern_return_t status = IORegistryEntryCreateCFProperties(entry, &properties_out,
+                                                                   kCFAllocatorDefault, 0);
     const AutoCFRelease<CFMutableDictionaryRef> properties(properties_out);
-    if (read != kIOReturnSuccess || !properties) {
+    if (status != kIOReturnSuccess || !properties) {
       return Error{"Failed to get properties for " + std::string(entry_name)};
     }
     // A later "pmgr" replaces an earlier one.

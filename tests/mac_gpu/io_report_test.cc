@@ -208,6 +208,10 @@ TEST(IOReportSampling, NullFromIOReportIsAnErrorNotACrash) {
   }
 }
 
+TEST(IOReportIterator, ANullSampleIsAnInternalFailure) {
+  EXPECT_THROW(IOReportIterator(AutoCFRelease<CFDictionaryRef>()), InternalFailure);
+}
+
 TEST(IOReportSampling, AFailedSampleRestartsTheChain) {
   std::optional<SocDescriptionFile> description(std::in_place,
                                                 mac_gpu_test::WithNullResult("IOReportCreateSamplesDelta"));
