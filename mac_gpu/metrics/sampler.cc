@@ -18,16 +18,19 @@ bool is_performance_channel(const IOReportItem& item) {
 }  // namespace
 
 Result<Sampler> Sampler::create() {
-  const std::array specs{ChannelSpec{.group = "GPU Stats", .subgroup = "GPU Performance States"}};
+  const std::array wanted{
+      WantedChannel{.group = "GPU Stats", .subgroup = "GPU Performance States"}};
   Result<SocInfo> soc = SocInfo::create();
   if (!soc) return soc.error();
-  Result<IOReport> ior = IOReport::create(specs);
+  Result<IOReport> ior = IOReport::create(wanted);
   if (!ior) return ior.error();
   return Sampler(std::move(soc).value(), std::move(ior).value());
 }
 
 Result<Metrics> Sampler::get_metrics(std::uint32_t duration_ms) {
-  std::vector<IOReportSample> samples = ior_.get_samples(duration_ms, kSamples);
+  Result<std::vector<IOReportSample>> taken = ior_.get_samples(duration_ms, kSamples);
+  if (!taken) return taken.error();
+  std::vector<IOReportSample>& samples = taken.value();
   std::array<GpuState, kSamples> states{};
   for (std::size_t i = 0; i < kSamples; ++i) {
     // Each delta sample is released as soon as it has been read.

@@ -20,7 +20,8 @@ class Sampler {
   // machine has no GPU performance-state channel).
   [[nodiscard]] static Result<Sampler> create();
 
-  // Four samples over about duration_ms, then the memory figures. Errors: those of libc_ram.
+  // Four samples over about duration_ms, then the memory figures. Errors: those of
+  // IOReport::get_samples and libc_ram.
   // Throws InternalFailure when the platform's data breaks the computation (see calc_freq).
   [[nodiscard]] Result<Metrics> get_metrics(std::uint32_t duration_ms);
 

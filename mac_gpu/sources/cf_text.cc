@@ -40,10 +40,10 @@ std::string from_cfstr(CFStringRef string) {
   return std::string(buffer.data());
 }
 
-AutoCFRelease<CFStringRef> cfstr_no_copy(std::string_view text) {
-  AutoCFRelease<CFStringRef> string(CFStringCreateWithBytesNoCopy(
-      kCFAllocatorDefault, reinterpret_cast<const UInt8*>(text.data()),
-      static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8, false, kCFAllocatorNull));
+AutoCFRelease<CFStringRef> cfstr(std::string_view text) {
+  AutoCFRelease<CFStringRef> string(
+      CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(text.data()),
+                              static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8, false));
   if (!string) fail("Channel name is not UTF-8: " + std::string(text));
   return string;
 }

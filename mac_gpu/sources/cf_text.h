@@ -13,9 +13,10 @@ namespace mac_gpu {
 // than 127 bytes is an internal failure "Failed to convert CFString to CString".
 [[nodiscard]] std::string from_cfstr(CFStringRef string);
 
-// A string over the bytes of `text` without copying them, so `text` must outlive it. An internal
-// failure when `text` is not UTF-8.
-[[nodiscard]] AutoCFRelease<CFStringRef> cfstr_no_copy(std::string_view text);
+// A string holding its own copy of `text`. IOReport may keep a name it was handed (inside a
+// channel description or subscription) after the call returns, so nothing here lends it bytes
+// that a caller could free first. An internal failure when `text` is not UTF-8.
+[[nodiscard]] AutoCFRelease<CFStringRef> cfstr(std::string_view text);
 
 // `text` without Unicode white space at either end.
 [[nodiscard]] std::string_view trim_unicode_space(std::string_view text);

@@ -10,20 +10,28 @@ namespace {
 
 constexpr std::size_t kMaxSamples = 32;
 
+// NULL when the source is NULL or the copy fails.
 AutoCFRelease<CFMutableDictionaryRef> mutable_copy(CFDictionaryRef source) {
+  if (source == nullptr) return {};
   return AutoCFRelease<CFMutableDictionaryRef>(
       CFDictionaryCreateMutableCopy(kCFAllocatorDefault, CFDictionaryGetCount(source), source));
 }
 
+// The channels of every wanted group merged into one description; NULL when IOReport gives no
+// description for one of them.
 AutoCFRelease<CFMutableDictionaryRef> describe_channels(
-    std::span<const ChannelSpec> channel_specs) {
+    std::span<const WantedChannel> wanted_channels) {
   std::vector<AutoCFRelease<CFMutableDictionaryRef>> descriptions;
-  for (const ChannelSpec& wanted : channel_specs) {
-    const AutoCFRelease<CFStringRef> group = cfstr_no_copy(wanted.group);
+  for (const WantedChannel& wanted : wanted_channels) {
+    const AutoCFRelease<CFStringRef> group = cfstr(wanted.group);
     const AutoCFRelease<CFStringRef> subgroup =
-        wanted.subgroup ? cfstr_no_copy(*wanted.subgroup) : AutoCFRelease<CFStringRef>();
-    descriptions.emplace_back(IOReportCopyChannelsInGroup(group.get(), subgroup.get(), 0, 0, 0));
+        wanted.subgroup ? cfstr(*wanted.subgroup) : AutoCFRelease<CFStringRef>();
+    AutoCFRelease<CFMutableDictionaryRef> description(
+        IOReportCopyChannelsInGroup(group.get(), subgroup.get(), 0, 0, 0));
+    if (!description) return {};
+    descriptions.push_back(std::move(description));
   }
+  if (descriptions.empty()) return {};
   for (std::size_t i = 1; i < descriptions.size(); ++i) {
     IOReportMergeChannels(descriptions.front().get(), descriptions[i].get(), nullptr);
   }
@@ -32,22 +40,24 @@ AutoCFRelease<CFMutableDictionaryRef> describe_channels(
 
 }  // namespace
 
-Result<IOReport> IOReport::create(std::span<const ChannelSpec> channel_specs) {
+Result<IOReport> IOReport::create(std::span<const WantedChannel> wanted_channels) {
   AutoCFRelease<CFMutableDictionaryRef> channels;
-  if (channel_specs.empty()) {
+  if (wanted_channels.empty()) {
     const AutoCFRelease<CFDictionaryRef> all(IOReportCopyAllChannels(0, 0));
     channels = mutable_copy(all.get());
+    if (!channels) return Error{"Failed to get channels"};
   } else {
-    channels = describe_channels(channel_specs);
-    if (CFDictionaryGetValue(channels.get(), CFSTR("IOReportChannels")) == nullptr) {
+    channels = describe_channels(wanted_channels);
+    if (!channels || CFDictionaryGetValue(channels.get(), CFSTR("IOReportChannels")) == nullptr) {
       return Error{"Failed to get channels"};
     }
   }
-  CFMutableDictionaryRef subscribed_out = nullptr;
+  // The library writes a dictionary of the subscribed channels here. Whether the caller owns it
+  // is not documented, and releasing a dictionary we do not own would free it under the
+  // library, so it is left alone: at worst one small dictionary per measurement stays behind.
+  CFMutableDictionaryRef subscribed = nullptr;
   AutoCFRelease<IOReportSubscriptionRef> subscription(
-      IOReportCreateSubscription(nullptr, channels.get(), &subscribed_out, 0, nullptr));
-  // Unused, but ours to release: the library creates it for the caller.
-  const AutoCFRelease<CFMutableDictionaryRef> subscribed(subscribed_out);
+      IOReportCreateSubscription(nullptr, channels.get(), &subscribed, 0, nullptr));
   if (!subscription) return Error{"Failed to create subscription"};
   return IOReport(std::move(subscription), std::move(channels));
 }
@@ -65,20 +75,26 @@ IOReport::RawSample IOReport::take_raw_sample() const {
   return raw;
 }
 
-std::vector<IOReportSample> IOReport::get_samples(std::uint64_t duration_ms, std::size_t count) {
+Result<std::vector<IOReportSample>> IOReport::get_samples(std::uint64_t duration_ms,
+                                                          std::size_t count) {
   const std::size_t n = count == 0 ? 1 : std::min(count, kMaxSamples);
   const std::chrono::milliseconds step(duration_ms / n);
+  const Error no_sample{"Failed to get samples"};
 
+  // Taken out whatever happens: after a failure the next call starts from a fresh raw sample.
   RawSample prev = previous_ ? std::move(*previous_) : take_raw_sample();
   previous_.reset();
+  if (!prev.sample) return no_sample;
 
   std::vector<IOReportSample> samples;
   samples.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     std::this_thread::sleep_for(step);
     RawSample cur = take_raw_sample();
+    if (!cur.sample) return no_sample;
     AutoCFRelease<CFDictionaryRef> delta(
         IOReportCreateSamplesDelta(prev.sample.get(), cur.sample.get(), nullptr));
+    if (!delta) return no_sample;
     prev.sample.reset();
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(cur.taken - prev.taken);

@@ -22,7 +22,8 @@
 
 namespace mac_gpu {
 
-struct ChannelSpec {
+// The channels of one group, or of one subgroup of it.
+struct WantedChannel {
   std::string group;
   std::optional<std::string> subgroup;
 };
@@ -35,13 +36,15 @@ struct IOReportSample {
 class IOReport {
  public:
   // Subscribes to the channels of every requested group (every channel when there are none). Errors:
-  // "Failed to get channels", "Failed to create subscription".
-  [[nodiscard]] static Result<IOReport> create(std::span<const ChannelSpec> channel_specs);
+  // "Failed to get channels" (IOReport gave no description, or one without channels), "Failed to
+  // create subscription".
+  [[nodiscard]] static Result<IOReport> create(std::span<const WantedChannel> wanted_channels);
 
   // min(count, 32) delta samples (one when count is 0), oldest first, each after a sleep of
-  // duration_ms / n milliseconds. Blocks for about duration_ms.
-  [[nodiscard]] std::vector<IOReportSample> get_samples(std::uint64_t duration_ms,
-                                                        std::size_t count);
+  // duration_ms / n milliseconds. Blocks for about duration_ms. Error "Failed to get samples"
+  // when IOReport gives no raw or delta sample; the chain of raw samples then starts afresh.
+  [[nodiscard]] Result<std::vector<IOReportSample>> get_samples(std::uint64_t duration_ms,
+                                                                std::size_t count);
 
  private:
   struct RawSample {
@@ -52,6 +55,7 @@ class IOReport {
   IOReport(AutoCFRelease<IOReportSubscriptionRef> subscription,
            AutoCFRelease<CFMutableDictionaryRef> channels);
 
+  // A sample whose dictionary is NULL when IOReport gave none.
   [[nodiscard]] RawSample take_raw_sample() const;
 
   // Declared in this order so that destruction releases the channels, then the subscription,

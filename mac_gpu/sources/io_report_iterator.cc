@@ -16,6 +16,7 @@ std::string text_or_empty(CFStringRef string) {
 
 IOReportIterator::IOReportIterator(AutoCFRelease<CFDictionaryRef> sample)
     : sample_(std::move(sample)) {
+  if (!sample_) fail("IOReport delta sample missing");
   const void* items = CFDictionaryGetValue(sample_.get(), CFSTR("IOReportChannels"));
   if (items == nullptr || CFGetTypeID(items) != CFArrayGetTypeID()) {
     fail("IOReport delta sample without an IOReportChannels array");

@@ -24,7 +24,7 @@ struct IOReportItem {
 // Owns one delta sample and walks its "IOReportChannels" array.
 class IOReportIterator {
  public:
-  // A sample without an "IOReportChannels" array is an internal failure.
+  // A NULL sample, or one without an "IOReportChannels" array, is an internal failure.
   explicit IOReportIterator(AutoCFRelease<CFDictionaryRef> sample);
 
   // The next channel, or nothing at the end.

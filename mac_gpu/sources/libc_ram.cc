@@ -14,10 +14,13 @@ Result<RamFigures> libc_ram() {
 
   vm_statistics64_data_t stats{};
   mach_msg_type_number_t count = HOST_VM_INFO64_COUNT;
-  if (host_statistics64(mach_host_self(), HOST_VM_INFO64, reinterpret_cast<host_info64_t>(&stats),
-                        &count) != KERN_SUCCESS) {
-    return Error{"Failed to get memory stats"};
-  }
+  // mach_host_self() hands out a send right on every call; give it back, or each measurement
+  // leaves one more reference on the host port behind.
+  const host_t host = mach_host_self();
+  const kern_return_t queried =
+      host_statistics64(host, HOST_VM_INFO64, reinterpret_cast<host_info64_t>(&stats), &count);
+  mach_port_deallocate(mach_task_self(), host);
+  if (queried != KERN_SUCCESS) return Error{"Failed to get memory stats"};
   const long page = sysconf(_SC_PAGESIZE);
   if (page <= 0) return Error{"Failed to get memory stats"};
 

@@ -14,6 +14,9 @@
 namespace mac_gpu {
 namespace {
 
+// The default main port, written as the 0 (MACH_PORT_NULL) that IOKit's named constants stand for:
+// kIOMainPortDefault only exists from macOS 12 on, and its older name is deprecated there.
+constexpr mach_port_t kDefaultMainPort = 0;
 constexpr const char* kServiceClass = "AppleARMIODevice";
 constexpr std::string_view kPowerManager = "pmgr";
 constexpr std::string_view kFrequencyTable = "voltage-states9";
@@ -47,7 +50,7 @@ std::vector<std::uint32_t> frequencies_in_mhz(const std::vector<UInt8>& bytes) {
 }
 
 std::vector<std::uint32_t> read_frequency_table(CFDictionaryRef properties) {
-  const AutoCFRelease<CFStringRef> key = cfstr_no_copy(kFrequencyTable);
+  const AutoCFRelease<CFStringRef> key = cfstr(kFrequencyTable);
   const void* value = CFDictionaryGetValue(properties, key.get());
   if (value == nullptr || CFGetTypeID(value) != CFDataGetTypeID()) {
     fail("pmgr has no voltage-states9 data");
@@ -61,10 +64,12 @@ std::vector<std::uint32_t> read_frequency_table(CFDictionaryRef properties) {
 }  // namespace
 
 Result<SocInfo> SocInfo::create() {
+  // The call consumes the matching dictionary, so it is not ours to release; a NULL one (no
+  // memory) is never handed over.
+  const CFMutableDictionaryRef matching = IOServiceMatching(kServiceClass);
   io_iterator_t iterator = IO_OBJECT_NULL;
-  // The call consumes the matching dictionary, so it is not ours to release.
-  if (IOServiceGetMatchingServices(kIOMainPortDefault, IOServiceMatching(kServiceClass),
-                                   &iterator) != kIOReturnSuccess) {
+  if (matching == nullptr ||
+      IOServiceGetMatchingServices(kDefaultMainPort, matching, &iterator) != kIOReturnSuccess) {
     return Error{std::string(kServiceClass) + " not found"};
   }
   const IOObjectGuard iterator_guard(iterator);
@@ -80,11 +85,12 @@ Result<SocInfo> SocInfo::create() {
     if (entry_name != kPowerManager) continue;
 
     CFMutableDictionaryRef properties_out = nullptr;
-    if (IORegistryEntryCreateCFProperties(entry, &properties_out, kCFAllocatorDefault, 0) !=
-        kIOReturnSuccess) {
+    const kern_return_t status = IORegistryEntryCreateCFProperties(entry, &properties_out,
+                                                                   kCFAllocatorDefault, 0);
+    const AutoCFRelease<CFMutableDictionaryRef> properties(properties_out);
+    if (status != kIOReturnSuccess || !properties) {
       return Error{"Failed to get properties for " + std::string(entry_name)};
     }
-    const AutoCFRelease<CFMutableDictionaryRef> properties(properties_out);
     // A later "pmgr" replaces an earlier one.
     info.gpu_freqs = read_frequency_table(properties.get());
   }

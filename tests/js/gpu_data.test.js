@@ -104,6 +104,53 @@ test('without a description it rejects with the bare sampler Error, whose cause 
   assert.equal(stderr, '');
 });
 
+// The sample description with one IOReport function answering NULL, as the real library may for a
+// missing group or a failed sample.
+function writeNullResultDescription(sandbox, ioReportFunction) {
+  const description = JSON.parse(fs.readFileSync(SAMPLE_SOC_DESCRIPTION, 'utf8'));
+  description.null_results = [ioReportFunction];
+  const file = path.join(sandbox.root, `null_from_${ioReportFunction}.json`);
+  fs.writeFileSync(file, JSON.stringify(description));
+  return file;
+}
+
+test('a NULL from IOReport rejects the promise with the message of the step that failed', (t) => {
+  const sandbox = sandboxFor(t);
+  const cases = [
+    ['IOReportCopyChannelsInGroup', 'Failed to create GPU metrics sampler'],
+    ['IOReportCreateSubscription', 'Failed to create GPU metrics sampler'],
+    ['IOReportCreateSamples', 'Failed to get GPU metrics'],
+    ['IOReportCreateSamplesDelta', 'Failed to get GPU metrics'],
+  ].map(([ioReportFunction, message]) => ({
+    ioReportFunction,
+    description: writeNullResultDescription(sandbox, ioReportFunction),
+    message,
+  }));
+  const { result, stderr } = runScenario(
+    sandbox,
+    async (native, { cases, sample }) => {
+      const outcomes = {};
+      for (const { ioReportFunction, description } of cases) {
+        process.env.VEXLO_SOC_DESCRIPTION = description;
+        outcomes[ioReportFunction] = await native.getMacOsGpuData().then(
+          () => 'resolved',
+          (e) => ({ constructor: e.constructor.name, message: e.message }),
+        );
+      }
+      // The process goes on measuring once IOReport answers again.
+      process.env.VEXLO_SOC_DESCRIPTION = sample;
+      const next = await native.getMacOsGpuData();
+      return { outcomes, nextKeys: Object.keys(next) };
+    },
+    { params: { cases, sample: SAMPLE_SOC_DESCRIPTION } },
+  );
+  for (const { ioReportFunction, message } of cases) {
+    assert.deepEqual(result.outcomes[ioReportFunction], { constructor: 'Error', message }, ioReportFunction);
+  }
+  assert.deepEqual(result.nextKeys, ['gpuUsagePercent', 'ramTotal', 'ramUsage']);
+  assert.equal(stderr, '');
+});
+
 test('overlapping calls, more than the worker pool has threads, all settle with their own figures', (t) => {
   const sandbox = sandboxFor(t);
   const { result } = runScenario(

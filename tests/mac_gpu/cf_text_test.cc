@@ -19,14 +19,14 @@ std::string repeat(const std::string& piece, std::size_t times) {
 TEST(FromCfstr, ConvertsUpTo127BytesOfUtf8) {
   for (const std::string& text : {std::string(), std::string("GPUPH"), repeat("a", 127),
                                   repeat("\xC3\xA9", 63) + "a" /* 127 bytes, 64 characters */}) {
-    EXPECT_EQ(from_cfstr(cfstr_no_copy(text).get()), text);
+    EXPECT_EQ(from_cfstr(cfstr(text).get()), text);
   }
 }
 
 TEST(FromCfstr, LongerTextIsAnInternalFailure) {
   for (const std::string& text : {repeat("a", 128), repeat("\xC3\xA9", 64) /* 64 characters */}) {
     try {
-      (void)from_cfstr(cfstr_no_copy(text).get());
+      (void)from_cfstr(cfstr(text).get());
       ADD_FAILURE() << text.size() << " bytes converted";
     } catch (const InternalFailure& failure) {
       EXPECT_STREQ(failure.what(), "Failed to convert CFString to CString");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,12 +19,18 @@ namespace {
 
 using mac_gpu_test::SocDescriptionFile;
 
-const std::vector<ChannelSpec> kGpuSpecs = {{"GPU Stats", "GPU Performance States"}};
+const std::vector<WantedChannel> kGpuChannels = {{"GPU Stats", "GPU Performance States"}};
 
-IOReport subscribe(const std::vector<ChannelSpec>& specs = kGpuSpecs) {
-  Result<IOReport> report = IOReport::create(specs);
+IOReport subscribe(const std::vector<WantedChannel>& wanted = kGpuChannels) {
+  Result<IOReport> report = IOReport::create(wanted);
   if (!report) throw std::runtime_error(report.error().text);
   return std::move(report).value();
+}
+
+std::vector<IOReportSample> take(IOReport& report, std::uint64_t duration_ms, std::size_t count) {
+  Result<std::vector<IOReportSample>> samples = report.get_samples(duration_ms, count);
+  if (!samples) throw std::runtime_error(samples.error().text);
+  return std::move(samples).value();
 }
 
 std::vector<IOReportItem> items_of(IOReportIterator& iterator) {
@@ -51,7 +58,7 @@ TEST(IOReportSampling, CountAndStepFollowTheRules) {
   };
   for (const Case& c :
        {Case{40, 0, 1, 40}, Case{100, 4, 4, 25}, Case{64, 100, 32, 2}, Case{3, 4, 4, 0}}) {
-    const std::vector<IOReportSample> samples = report.get_samples(c.duration_ms, c.count);
+    const std::vector<IOReportSample> samples = take(report, c.duration_ms, c.count);
     ASSERT_EQ(samples.size(), c.samples) << "count " << c.count;
     for (const IOReportSample& sample : samples) {
       // Each interval holds at least its sleep; under 1 ms it is reported as 1.
@@ -64,18 +71,18 @@ TEST(IOReportSampling, OnlyTheFirstCallTakesAnExtraRawSample) {
   const SocDescriptionFile description(mac_gpu_test::kSampleDescription);
   IOReport report = subscribe();
   const std::uint64_t before = mac_system_standin::RawSampleCount();
-  (void)report.get_samples(0, 4);
+  (void)take(report, 0, 4);
   EXPECT_EQ(mac_system_standin::RawSampleCount() - before, 5U);
-  (void)report.get_samples(0, 4);
+  (void)take(report, 0, 4);
   EXPECT_EQ(mac_system_standin::RawSampleCount() - before, 9U);
 }
 
 TEST(IOReportSampling, SecondCallReachesBackToTheEndOfTheFirst) {
   const SocDescriptionFile description(mac_gpu_test::kSampleDescription);
   IOReport report = subscribe();
-  (void)report.get_samples(10, 1);
+  (void)take(report, 10, 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  std::vector<IOReportSample> samples = report.get_samples(10, 2);
+  std::vector<IOReportSample> samples = take(report, 10, 2);
   ASSERT_EQ(samples.size(), 2U);
   // The gap between the calls falls into the first delta, in time and in residency (ns here).
   EXPECT_GE(samples[0].interval_ms, 65U);
@@ -85,7 +92,7 @@ TEST(IOReportSampling, SecondCallReachesBackToTheEndOfTheFirst) {
 TEST(IOReportSampling, ResidenciesFollowTheStatesWeights) {
   const SocDescriptionFile description(mac_gpu_test::kSampleDescription);
   IOReport report = subscribe();
-  std::vector<IOReportSample> samples = report.get_samples(20, 1);
+  std::vector<IOReportSample> samples = take(report, 20, 1);
   const std::vector<IOReportItem> items = items_of(samples[0].iterator);
   ASSERT_EQ(items.size(), 1U);
   const std::vector<Residency> states = cfio_get_residencies(items[0].item);
@@ -112,7 +119,7 @@ TEST(IOReportSampling, ChannelTextsAndResidencyLists) {
   ] })");
 
   IOReport report = subscribe({{"G", std::nullopt}});
-  std::vector<IOReportSample> samples = report.get_samples(0, 1);
+  std::vector<IOReportSample> samples = take(report, 0, 1);
   const std::vector<IOReportItem> items = items_of(samples[0].iterator);
   ASSERT_EQ(items.size(), 3U);
   EXPECT_EQ(items[0].group, "G");
@@ -126,7 +133,7 @@ TEST(IOReportSampling, ChannelTextsAndResidencyLists) {
   EXPECT_TRUE(cfio_get_residencies(items[1].item).empty());
 
   IOReport long_names = subscribe({{"Long", std::nullopt}});
-  std::vector<IOReportSample> long_samples = long_names.get_samples(0, 1);
+  std::vector<IOReportSample> long_samples = take(long_names, 0, 1);
   const std::vector<IOReportItem> long_items = items_of(long_samples[0].iterator);
   ASSERT_EQ(long_items.size(), 1U);
   try {
@@ -137,12 +144,12 @@ TEST(IOReportSampling, ChannelTextsAndResidencyLists) {
   }
 }
 
-TEST(IOReportSampling, SpecsAreMergedInOrder) {
+TEST(IOReportSampling, WantedGroupsAreMergedInOrder) {
   const SocDescriptionFile description(R"({ "channels": [
     { "group": "A", "channel": "a1" }, { "group": "B", "subgroup": "x", "channel": "b1" },
     { "group": "B", "subgroup": "y", "channel": "b2" }, { "group": "A", "channel": "a2" } ] })");
   IOReport report = subscribe({{"B", "y"}, {"Missing", std::nullopt}, {"A", std::nullopt}});
-  std::vector<IOReportSample> samples = report.get_samples(0, 1);
+  std::vector<IOReportSample> samples = take(report, 0, 1);
   std::vector<std::string> names;
   for (const IOReportItem& item : items_of(samples[0].iterator)) names.push_back(item.channel);
   EXPECT_EQ(names, (std::vector<std::string>{"b2", "a1", "a2"}));
@@ -152,20 +159,72 @@ TEST(IOReportSampling, SubscriptionFailures) {
   {
     const SocDescriptionFile description(mac_gpu_test::kSampleDescription);
     const Result<IOReport> missing =
-        IOReport::create(std::vector<ChannelSpec>{{"No Such Group", std::nullopt}});
+        IOReport::create(std::vector<WantedChannel>{{"No Such Group", std::nullopt}});
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().text, "Failed to get channels");
-    // Without specs every channel is subscribed.
+    // Without wanted groups every channel is subscribed.
     EXPECT_TRUE(IOReport::create({}));
   }
   // Without a description there are no channels at all.
   mac_gpu_test::ForgetSocDescription();
-  const Result<IOReport> gpu = IOReport::create(kGpuSpecs);
+  const Result<IOReport> gpu = IOReport::create(kGpuChannels);
   ASSERT_FALSE(gpu);
   EXPECT_EQ(gpu.error().text, "Failed to get channels");
   const Result<IOReport> all = IOReport::create({});
   ASSERT_FALSE(all);
   EXPECT_EQ(all.error().text, "Failed to create subscription");
+}
+
+TEST(IOReportSampling, NullFromIOReportIsAnErrorNotACrash) {
+  struct Case {
+    const char* function;
+    bool wanted_groups;
+    const char* subscribe_error;  // nullptr: subscribing works and sampling fails
+  };
+  const Case cases[] = {
+      {"IOReportCopyAllChannels", false, "Failed to get channels"},
+      {"IOReportCopyChannelsInGroup", true, "Failed to get channels"},
+      {"IOReportCreateSubscription", true, "Failed to create subscription"},
+      {"IOReportCreateSubscription", false, "Failed to create subscription"},
+      {"IOReportCreateSamples", true, nullptr},
+      {"IOReportCreateSamplesDelta", true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.function);
+    const SocDescriptionFile description(mac_gpu_test::WithNullResult(c.function));
+    Result<IOReport> report =
+        IOReport::create(c.wanted_groups ? kGpuChannels : std::vector<WantedChannel>{});
+    if (c.subscribe_error != nullptr) {
+      ASSERT_FALSE(report);
+      EXPECT_EQ(report.error().text, c.subscribe_error);
+      continue;
+    }
+    ASSERT_TRUE(report) << report.error().text;
+    for (const std::size_t count : {std::size_t{1}, std::size_t{4}}) {
+      const Result<std::vector<IOReportSample>> samples = report.value().get_samples(0, count);
+      ASSERT_FALSE(samples);
+      EXPECT_EQ(samples.error().text, "Failed to get samples");
+    }
+  }
+}
+
+TEST(IOReportIterator, ANullSampleIsAnInternalFailure) {
+  EXPECT_THROW(IOReportIterator(AutoCFRelease<CFDictionaryRef>()), InternalFailure);
+}
+
+TEST(IOReportSampling, AFailedSampleRestartsTheChain) {
+  std::optional<SocDescriptionFile> description(std::in_place,
+                                                mac_gpu_test::WithNullResult("IOReportCreateSamplesDelta"));
+  IOReport report = subscribe();
+  const std::uint64_t before = mac_system_standin::RawSampleCount();
+  ASSERT_FALSE(report.get_samples(0, 4));
+  // The first raw sample and the one after the first sleep; then the chain is dropped.
+  EXPECT_EQ(mac_system_standin::RawSampleCount() - before, 2U);
+
+  description.emplace(mac_gpu_test::kSampleDescription);
+  std::vector<IOReportSample> samples = take(report, 0, 1);
+  EXPECT_EQ(mac_system_standin::RawSampleCount() - before, 4U);
+  EXPECT_EQ(items_of(samples[0].iterator).size(), 1U);
 }
 
 }  // namespace

@@ -140,10 +140,36 @@ TEST(Sampler, DataThatBreaksTheComputationAbortsTheMeasurement) {
   }
 }
 
+TEST(Sampler, NullFromIOReportFailsTheMeasurement) {
+  // Which step fails decides the message JavaScript gets.
+  const std::pair<const char*, bool> cases[] = {
+      {"IOReportCopyChannelsInGroup", true},
+      {"IOReportCreateSubscription", true},
+      {"IOReportCreateSamples", false},
+      {"IOReportCreateSamplesDelta", false},
+  };
+  for (const auto& [function, at_create] : cases) {
+    SCOPED_TRACE(function);
+    const SocDescriptionFile description(mac_gpu_test::WithNullResult(function));
+    Result<Sampler> sampler = Sampler::create();
+    ASSERT_EQ(!sampler, at_create);
+    if (at_create) continue;
+    const Result<Metrics> metrics = sampler.value().get_metrics(4);
+    ASSERT_FALSE(metrics);
+    EXPECT_EQ(metrics.error().text, "Failed to get samples");
+  }
+}
+
 TEST(LibcRam, MatchesProcMeminfo) {
   const Result<RamFigures> ram = libc_ram();
   ASSERT_TRUE(ram) << ram.error().text;
   expect_memory_matches(ram.value().total, ram.value().used);
+}
+
+TEST(LibcRam, GivesTheHostPortBack) {
+  const std::int64_t held = mac_system_standin::HeldHostPortRights();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(libc_ram());
+  EXPECT_EQ(mac_system_standin::HeldHostPortRights(), held);
 }
 
 }  // namespace

@@ -64,4 +64,11 @@ inline std::string DescriptionWithStates(std::string_view states) {
          std::string(states) + " } ] }";
 }
 
+// The sample description, with the IOReport function `function` returning NULL.
+inline std::string WithNullResult(std::string_view function) {
+  std::string text(kSampleDescription);
+  text.insert(text.rfind('}'), R"(, "null_results": [ ")" + std::string(function) + "\" ]\n");
+  return text;
+}
+
 }  // namespace mac_gpu_test

@@ -152,10 +152,9 @@ Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex buffer_size
   return true;
 }
 
-CFStringRef CFStringCreateWithBytesNoCopy(CFAllocatorRef /*allocator*/, const UInt8* bytes,
-                                          CFIndex byte_count, CFStringEncoding encoding,
-                                          Boolean is_external_representation,
-                                          CFAllocatorRef /*contents_deallocator*/) {
+CFStringRef CFStringCreateWithBytes(CFAllocatorRef /*allocator*/, const UInt8* bytes,
+                                    CFIndex byte_count, CFStringEncoding encoding,
+                                    Boolean is_external_representation) {
   // The external representation would allow a byte-order mark; no caller here uses it.
   if (is_external_representation || byte_count < 0 || (byte_count > 0 && bytes == nullptr)) {
     return nullptr;
@@ -165,6 +164,14 @@ CFStringRef CFStringCreateWithBytesNoCopy(CFAllocatorRef /*allocator*/, const UI
   std::optional<std::u16string> units = cf_standin::Decode(text, encoding);
   if (!units) return nullptr;
   return cf_standin::ToRef<CFStringRef>(new StringObject(std::move(*units)));
+}
+
+CFStringRef CFStringCreateWithBytesNoCopy(CFAllocatorRef allocator, const UInt8* bytes,
+                                          CFIndex byte_count, CFStringEncoding encoding,
+                                          Boolean is_external_representation,
+                                          CFAllocatorRef /*contents_deallocator*/) {
+  return CFStringCreateWithBytes(allocator, bytes, byte_count, encoding,
+                                 is_external_representation);
 }
 
 CFIndex CFStringGetLength(CFStringRef string) {

@@ -14,10 +14,14 @@
 //       { "group": "GPU Stats", "subgroup": "GPU Performance States", "channel": "GPUPH",
 //         "unit": " 24Mticks ",
 //         "states": [ { "name": "OFF", "weight": 50 }, { "name": "P1", "weight": 10 } ] }
-//     ]
+//     ],
+//     "null_results": [ "IOReportCreateSamplesDelta" ]
 //   }
 //
-// "registry" and "channels" may be left out. An entry needs "class" and "name" (at most 127 bytes
+// "registry", "channels" and "null_results" may be left out. "null_results" lists IOReport Copy
+// or Create functions ("IOReportCopyAllChannels", "IOReportCopyChannelsInGroup",
+// "IOReportCreateSubscription", "IOReportCreateSamples", "IOReportCreateSamplesDelta") that then
+// return NULL, as the real library may for a missing group or a failed sample. An entry needs "class" and "name" (at most 127 bytes
 // of UTF-8); "properties" maps a key to {"hex": bytes as hex digits, white space ignored}. A
 // channel needs "group"; "subgroup", "channel" and "unit" may be left out (the channel then has
 // none); without "states" it is not a state channel. A weight is an integer from 0, and a
@@ -37,5 +41,8 @@ inline constexpr const char* kSocDescriptionVariable = "VEXLO_SOC_DESCRIPTION";
 [[nodiscard]] std::size_t LiveIOObjectCount();
 // IOReportCreateSamples calls made so far in this process.
 [[nodiscard]] std::uint64_t RawSampleCount();
+// Send rights to the host port that mach_host_self() handed out and mach_port_deallocate() has
+// not taken back, in this process.
+[[nodiscard]] std::int64_t HeldHostPortRights();
 
 }  // namespace mac_system_standin

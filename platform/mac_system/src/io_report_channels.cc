@@ -16,11 +16,14 @@
 namespace mac_system_standin {
 namespace {
 
+// Keeps the dictionary of subscribed channels it hands out, so the caller does not own it.
 struct SubscriptionObject final : cf_standin::Object {
   static constexpr CFTypeID kTypeID = cf_standin::kIOReportSubscriptionTypeID;
-  explicit SubscriptionObject(AutoCFRelease<CFDictionaryRef> subscribed)
-      : Object(kTypeID), channels(std::move(subscribed)) {}
+  SubscriptionObject(AutoCFRelease<CFDictionaryRef> channels_in,
+                     AutoCFRelease<CFMutableDictionaryRef> subscribed_in)
+      : Object(kTypeID), channels(std::move(channels_in)), subscribed(std::move(subscribed_in)) {}
   AutoCFRelease<CFDictionaryRef> channels;
+  AutoCFRelease<CFMutableDictionaryRef> subscribed;
 };
 
 CFStringRef Key(const char* key) { return CFStandInConstantString(key); }
@@ -92,6 +95,7 @@ using mac_system_standin::GetString;
 using mac_system_standin::InStates;
 
 CFDictionaryRef IOReportCopyAllChannels(std::uint64_t /*a*/, std::uint64_t /*b*/) {
+  if (mac_system_standin::ReturnsNull("IOReportCopyAllChannels")) return nullptr;
   return mac_system_standin::DescribeChannels([](const Channel&) { return true; });
 }
 
@@ -100,6 +104,7 @@ CFMutableDictionaryRef IOReportCopyChannelsInGroup(CFStringRef group, CFStringRe
                                                    std::uint64_t /*c*/) {
   const auto group_text = mac_system_standin::ToText(group);
   if (!group_text) cf_standin::Fault("IOReportCopyChannelsInGroup without a group string");
+  if (mac_system_standin::ReturnsNull("IOReportCopyChannelsInGroup")) return nullptr;
   const auto subgroup_text = mac_system_standin::ToText(subgroup);
   return mac_system_standin::DescribeChannels([&](const Channel& channel) {
     return channel.group == *group_text && (!subgroup_text || channel.subgroup == subgroup_text);
@@ -129,12 +134,14 @@ IOReportSubscriptionRef IOReportCreateSubscription(const void* /*unused*/,
                                                    std::uint64_t /*channel_id*/,
                                                    CFTypeRef /*unused2*/) {
   if (desired == nullptr || mac_system_standin::ChannelsOf(desired) == nullptr) return nullptr;
+  if (mac_system_standin::ReturnsNull("IOReportCreateSubscription")) return nullptr;
   AutoCFRelease<CFDictionaryRef> channels(
       CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, desired));
-  if (subscribed != nullptr) {
-    *subscribed = CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, desired);
-  }
-  const auto* subscription = new mac_system_standin::SubscriptionObject(std::move(channels));
+  AutoCFRelease<CFMutableDictionaryRef> subscribed_channels(
+      CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, desired));
+  if (subscribed != nullptr) *subscribed = subscribed_channels.get();
+  const auto* subscription = new mac_system_standin::SubscriptionObject(
+      std::move(channels), std::move(subscribed_channels));
   return cf_standin::ToRef<IOReportSubscriptionRef>(subscription);
 }
 

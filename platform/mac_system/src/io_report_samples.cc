@@ -14,6 +14,7 @@
 #include "cf_helpers.h"
 #include "io_report_channels.h"
 #include "object.h"
+#include "soc_description.h"
 
 namespace mac_system_standin {
 namespace {
@@ -87,6 +88,7 @@ CFDictionaryRef IOReportCreateSamples(IOReportSubscriptionRef subscription,
   }
   const CFArrayRef described = ChannelsOf(channels);
   if (described == nullptr) cf_standin::Fault("IOReportCreateSamples without channels");
+  if (mac_system_standin::ReturnsNull("IOReportCreateSamples")) return nullptr;
   mac_system_standin::raw_samples.fetch_add(1, std::memory_order_relaxed);
   const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                std::chrono::steady_clock::now().time_since_epoch())
@@ -116,6 +118,7 @@ CFDictionaryRef IOReportCreateSamplesDelta(CFDictionaryRef earlier, CFDictionary
   if (before == nullptr || after == nullptr || CFArrayGetCount(before) != CFArrayGetCount(after)) {
     cf_standin::Fault("IOReportCreateSamplesDelta with samples of different subscriptions");
   }
+  if (mac_system_standin::ReturnsNull("IOReportCreateSamplesDelta")) return nullptr;
   std::vector<AutoCFRelease<CFMutableDictionaryRef>> deltas;
   for (CFIndex i = 0; i < CFArrayGetCount(after); ++i) {
     const auto old_channel = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(before, i));

@@ -5,6 +5,9 @@
 #include <sys/sysctl.h>
 #include <unistd.h>
 
+#include <MacSystemStandIn.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -82,9 +85,36 @@ int sysctl(int* name, unsigned int name_length, void* old_value, std::size_t* ol
   return 0;
 }
 
+namespace {
+
+// Any non-null port names will do: the stand-in serves one host in one task.
+constexpr host_t kHostPort = 1;
+constexpr mach_port_t kTaskPort = 2;
+
+std::atomic<std::int64_t> held_host_rights{0};
+
+}  // namespace
+
+namespace mac_system_standin {
+
+std::int64_t HeldHostPortRights() { return held_host_rights.load(std::memory_order_relaxed); }
+
+}  // namespace mac_system_standin
+
 host_t mach_host_self() {
-  // Any non-null port name will do: the stand-in serves one host.
-  return 1;
+  held_host_rights.fetch_add(1, std::memory_order_relaxed);
+  return kHostPort;
+}
+
+mach_port_t mach_task_self() { return kTaskPort; }
+
+kern_return_t mach_port_deallocate(mach_port_t task, mach_port_t name) {
+  if (task != kTaskPort || name != kHostPort) return KERN_INVALID_ARGUMENT;
+  std::int64_t held = held_host_rights.load(std::memory_order_relaxed);
+  do {
+    if (held <= 0) return KERN_INVALID_ARGUMENT;
+  } while (!held_host_rights.compare_exchange_weak(held, held - 1, std::memory_order_relaxed));
+  return KERN_SUCCESS;
 }
 
 kern_return_t host_statistics64(host_t /*host*/, host_flavor_t flavor, host_info64_t info,

@@ -4,6 +4,7 @@
 #include <MacSystemStandIn.h>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -20,6 +21,10 @@ using simdjson::dom::object;
 // overflows 64 bits.
 constexpr std::uint64_t kMaxWeightSum = 2147483647;
 constexpr std::size_t kMaxNameBytes = 127;
+// The IOReport calls whose results the caller owns, and so may find NULL.
+constexpr std::string_view kNullableFunctions[] = {
+    "IOReportCopyAllChannels", "IOReportCopyChannelsInGroup", "IOReportCreateSubscription",
+    "IOReportCreateSamples", "IOReportCreateSamplesDelta"};
 
 // Checks one description; the first fault found ends the check with its message.
 class Checker {
@@ -29,7 +34,9 @@ class Checker {
   bool Read(element root, SocDescription& out) {
     object fields;
     if (root.get(fields) != simdjson::SUCCESS) return Fail("the top level", "expected an object");
-    if (!OnlyKeys(fields, "the top level", {"registry", "channels"})) return false;
+    if (!OnlyKeys(fields, "the top level", {"registry", "channels", "null_results"})) {
+      return false;
+    }
     array list;
     if (const auto found = fields["registry"]; found.error() != simdjson::NO_SUCH_FIELD) {
       if (found.get(list) != simdjson::SUCCESS) return Fail("registry", "expected an array");
@@ -45,6 +52,19 @@ class Checker {
       for (element item : list) {
         Channel& channel = out.channels.emplace_back();
         if (!ReadChannel(item, "channels[" + std::to_string(index++) + "]", channel)) return false;
+      }
+    }
+    if (const auto found = fields["null_results"]; found.error() != simdjson::NO_SUCH_FIELD) {
+      if (found.get(list) != simdjson::SUCCESS) return Fail("null_results", "expected an array");
+      std::size_t index = 0;
+      for (element item : list) {
+        const std::string place = "null_results[" + std::to_string(index++) + "]";
+        std::string_view name;
+        if (item.get(name) != simdjson::SUCCESS) return Fail(place, "expected a string");
+        bool known = false;
+        for (const std::string_view function : kNullableFunctions) known = known || name == function;
+        if (!known) return Fail(place, "not an IOReport Copy or Create function");
+        out.null_results.emplace_back(name);
       }
     }
     return true;
@@ -206,6 +226,11 @@ SocDescription LoadSocDescription() {
     return {};
   }
   return description;
+}
+
+bool ReturnsNull(std::string_view function) {
+  const std::vector<std::string> names = LoadSocDescription().null_results;
+  return std::find(names.begin(), names.end(), function) != names.end();
 }
 
 }  // namespace mac_system_standin

@@ -33,11 +33,16 @@ struct Channel {
 struct SocDescription {
   std::vector<RegistryEntry> registry;
   std::vector<Channel> channels;
+  // IOReport functions that return NULL.
+  std::vector<std::string> null_results;
 };
 
 // The description as the environment names it now. Empty when the variable is unset or empty;
 // empty too, after one message on standard error, when the file cannot be read or is not a valid
 // description.
 [[nodiscard]] SocDescription LoadSocDescription();
+
+// Whether the description names the IOReport function `function` under "null_results".
+[[nodiscard]] bool ReturnsNull(std::string_view function);
 
 }  // namespace mac_system_standin

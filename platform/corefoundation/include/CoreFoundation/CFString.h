@@ -21,6 +21,10 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef allocator, const char* text
                                       CFStringEncoding encoding);
 Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex buffer_size,
                            CFStringEncoding encoding);
+// Copies `bytes`; NULL when they are not valid in `encoding`.
+CFStringRef CFStringCreateWithBytes(CFAllocatorRef allocator, const UInt8* bytes,
+                                    CFIndex byte_count, CFStringEncoding encoding,
+                                    Boolean is_external_representation);
 // The real framework may keep pointing at `bytes` (hence "no copy"); the stand-in always converts
 // them into a string of its own, so the bytes need only outlive the call. `contents_deallocator`
 // is accepted and ignored: pass kCFAllocatorNull for bytes the caller owns.

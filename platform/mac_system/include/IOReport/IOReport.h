@@ -8,8 +8,9 @@
 // grows with the monotonic clock: over d nanoseconds state i gains d × weight_i / Σweights, so
 // the residencies of one delta add up to about the nanoseconds it covers.
 //
-// Every dictionary returned by a Copy or Create call is owned by the caller; the getters return
-// values borrowed from the channel dictionary passed to them. The channel dictionaries' keys are
+// Every dictionary returned by a Copy or Create call is owned by the caller, and is NULL when the
+// SoC description lists the function under "null_results"; the getters return values borrowed
+// from the channel dictionary passed to them. The channel dictionaries' keys are
 // the stand-in's own; only "IOReportChannels" is common ground.
 #pragma once
 
@@ -32,7 +33,8 @@ CFMutableDictionaryRef IOReportCopyChannelsInGroup(CFStringRef group, CFStringRe
 // returned mutable (IOReportCopyChannelsInGroup) or one created mutable.
 void IOReportMergeChannels(CFDictionaryRef target, CFDictionaryRef source, CFTypeRef unused);
 // NULL when `desired` holds no channels. `*subscribed`, when the pointer is not NULL, receives a
-// dictionary of the subscribed channels that the caller owns.
+// dictionary of the subscribed channels. Who owns it is undocumented on the real platform; the
+// stand-in keeps it with the subscription, so a caller that never releases it is right here.
 IOReportSubscriptionRef IOReportCreateSubscription(const void* unused,
                                                    CFMutableDictionaryRef desired,
                                                    CFMutableDictionaryRef* subscribed,

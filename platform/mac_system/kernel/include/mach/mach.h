@@ -37,7 +37,14 @@ inline constexpr mach_msg_type_number_t HOST_VM_INFO64_COUNT =
     sizeof(vm_statistics64) / sizeof(integer_t);
 static_assert(HOST_VM_INFO64_COUNT == 38);
 
+// A send right to the host port, one more on every call, which the caller gives back with
+// mach_port_deallocate(mach_task_self(), host). The stand-in counts the rights handed out and not
+// given back (mac_system_standin::HeldHostPortRights).
 host_t mach_host_self();
+mach_port_t mach_task_self();
+// KERN_SUCCESS for a host port right this process holds; KERN_INVALID_ARGUMENT otherwise (a
+// right given back twice included).
+kern_return_t mach_port_deallocate(mach_port_t task, mach_port_t name);
 // KERN_SUCCESS and *count = HOST_VM_INFO64_COUNT; KERN_INVALID_ARGUMENT for another flavor, a
 // NULL pointer or *count below HOST_VM_INFO64_COUNT; KERN_FAILURE when /proc/meminfo cannot be
 // read.
