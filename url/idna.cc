@@ -1,58 +1,250 @@
-// ICU's UTS #46 object is immutable once opened and documented as safe to share between
-// threads, so one instance serves the whole process; it is opened on first use because most
-// hosts are plain ASCII and never need it.
+// Our own UTS #46 rather than ICU's: the system ICU lags the Unicode edition the URL Standard
+// follows, and loading it costs the launcher milliseconds that an ASCII link never needs.
 #include "url/idna.h"
 
-#include <unicode/uidna.h>
+#include <algorithm>
+#include <optional>
+#include <vector>
 
-#include <memory>
+#include "url/idna_tables.h"
+#include "url/punycode.h"
+#include "url/unicode_nfc.h"
 
 namespace link_relay::url::detail {
 namespace {
 
-struct UidnaCloser {
-  void operator()(UIDNA* idna) const noexcept { uidna_close(idna); }
-};
+namespace t = idna_tables;
+using t::Bidi;
+using t::Joining;
+using t::Status;
 
-const UIDNA* uts46() {
-  // CheckBidi and CheckJoiners on; Transitional, UseSTD3ASCIIRules and VerifyDnsLength off.
-  static const std::unique_ptr<UIDNA, UidnaCloser> instance = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    UIDNA* idna = uidna_openUTS46(
-        UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE,
-        &status);
-    return std::unique_ptr<UIDNA, UidnaCloser>(U_SUCCESS(status) ? idna : nullptr);
-  }();
-  return instance.get();
+constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kZwnj = 0x200C;
+constexpr char32_t kZwj = 0x200D;
+
+// Decodes UTF-8, ill-formed sequences becoming U+FFFD. The host parser keeps this small decoder
+// on its path instead of a general one: it only needs code points, never positions or repairs.
+std::u32string decode_utf8(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      out.push_back(lead);
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    char32_t cp = 0;
+    char32_t minimum = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2, cp = lead & 0x1FU, minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3, cp = lead & 0x0FU, minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4, cp = lead & 0x07U, minimum = 0x10000;
+    }
+    std::size_t used = 1;
+    bool ok = length != 0;
+    for (; ok && used < length; ++used) {
+      if (i + used >= text.size()) {
+        ok = false;
+        break;
+      }
+      const auto next = static_cast<unsigned char>(text[i + used]);
+      if ((next & 0xC0U) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (next & 0x3FU);
+    }
+    if (ok && (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    out.push_back(ok ? cp : kReplacement);
+    i += ok ? length : std::max<std::size_t>(used, 1);
+  }
+  return out;
 }
 
-// ICU always checks hyphens and DNS lengths; the URL Standard turns both checks off.
-constexpr std::uint32_t kWaivedErrors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
-                                        UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
-                                        UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
+// Step 1 of processing: mapping. A disallowed code point is an error, and one error fails the
+// whole host, so it stops here.
+bool map_domain(const std::u32string& input, std::u32string& out) {
+  out.reserve(input.size());
+  for (const char32_t cp : input) {
+    if (cp < 0x80) {
+      out.push_back(cp >= 'A' && cp <= 'Z' ? cp | 0x20 : cp);
+      continue;
+    }
+    const t::MappingRange& range = idna_mapping(cp);
+    switch (static_cast<Status>(range.status)) {
+      case Status::Valid:
+        out.push_back(cp);
+        break;
+      case Status::Mapped:
+        out.append(t::kPool + range.offset, range.length);
+        break;
+      case Status::Ignored:
+        break;
+      case Status::Disallowed:
+        return false;
+    }
+  }
+  return true;
+}
+
+bool is_ascii(std::u32string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char32_t c) { return c < 0x80; });
+}
+
+bool starts_with_ace_prefix(std::u32string_view label) { return label.starts_with(U"xn--"); }
+
+// CheckJoiners: the ContextJ rules of IDNA2008 for U+200C and U+200D.
+bool joiners_allowed(std::u32string_view label) {
+  for (std::size_t i = 0; i < label.size(); ++i) {
+    if (label[i] != kZwnj && label[i] != kZwj) continue;
+    if (i > 0 && t::is_virama(unicode_properties(label[i - 1]))) continue;
+    if (label[i] == kZwj) return false;
+    // (Joining_Type:{L,D})(Joining_Type:T)*\u200C(Joining_Type:T)*(Joining_Type:{R,D})
+    std::size_t before = i;
+    Joining left = Joining::None;
+    while (before > 0) {
+      left = t::joining_of(unicode_properties(label[--before]));
+      if (left != Joining::T) break;
+    }
+    std::size_t after = i + 1;
+    Joining right = Joining::None;
+    for (; after < label.size(); ++after) {
+      right = t::joining_of(unicode_properties(label[after]));
+      if (right != Joining::T) break;
+    }
+    if (!(left == Joining::L || left == Joining::D) || !(right == Joining::R || right == Joining::D)) return false;
+  }
+  return true;
+}
+
+bool is_rtl(Bidi bidi) { return bidi == Bidi::R || bidi == Bidi::AL || bidi == Bidi::AN; }
+
+// The six conditions of RFC 5893, section 2, for one label of a bidi domain name.
+bool bidi_allowed(std::u32string_view label) {
+  if (label.empty()) return true;
+  const Bidi first = t::bidi_of(unicode_properties(label.front()));
+  if (first != Bidi::L && first != Bidi::R && first != Bidi::AL) return false;
+  const bool rtl = first != Bidi::L;
+  bool has_en = false;
+  bool has_an = false;
+  Bidi last = first;
+  for (const char32_t cp : label) {
+    const Bidi bidi = t::bidi_of(unicode_properties(cp));
+    switch (bidi) {
+      case Bidi::EN:
+        has_en = true;
+        break;
+      case Bidi::AN:
+        if (!rtl) return false;
+        has_an = true;
+        break;
+      case Bidi::R:
+      case Bidi::AL:
+        if (!rtl) return false;
+        break;
+      case Bidi::L:
+        if (rtl) return false;
+        break;
+      case Bidi::ES:
+      case Bidi::CS:
+      case Bidi::ET:
+      case Bidi::ON:
+      case Bidi::BN:
+      case Bidi::NSM:
+        break;
+      case Bidi::Other:
+        return false;
+    }
+    if (bidi != Bidi::NSM) last = bidi;
+  }
+  if (rtl) return (last == Bidi::R || last == Bidi::AL || last == Bidi::EN || last == Bidi::AN) && !(has_en && has_an);
+  return last == Bidi::L || last == Bidi::EN;
+}
+
+// The validity criteria for nontransitional processing, less bidi, which needs the whole domain.
+bool label_valid(std::u32string_view label, bool decoded) {
+  if (label.empty()) return true;
+  if (starts_with_ace_prefix(label)) return false;
+  if (t::is_mark(unicode_properties(label.front()))) return false;
+  for (const char32_t cp : label) {
+    if (cp == '.') return false;
+    // Mapping already left only valid code points in labels that were not Punycode.
+    if (decoded && cp >= 0x80 && static_cast<Status>(idna_mapping(cp).status) != Status::Valid) return false;
+    if (decoded && cp >= 'A' && cp <= 'Z') return false;
+  }
+  if (decoded) {
+    std::u32string normalized(label);
+    to_nfc(normalized);
+    if (normalized != label) return false;
+  }
+  return joiners_allowed(label);
+}
 
 }  // namespace
 
 Expected<std::string, ParseError> domain_to_ascii(std::string_view domain) {
-  const UIDNA* idna = uts46();
-  if (idna == nullptr || domain.size() > INT32_MAX / 4) return Unexpected{ParseError::IdnaError};
+  const Unexpected failure{ParseError::IdnaError};
+  std::u32string mapped;
+  if (!map_domain(decode_utf8(domain), mapped)) return failure;
+  to_nfc(mapped);
 
-  std::string result(domain.size() * 2 + 16, '\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    UErrorCode status = U_ZERO_ERROR;
-    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-    const int32_t length =
-        uidna_nameToASCII_UTF8(idna, domain.data(), static_cast<int32_t>(domain.size()), result.data(),
-                               static_cast<int32_t>(result.size()), &info, &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR && attempt == 0) {
-      result.assign(static_cast<std::size_t>(length), '\0');
-      continue;
-    }
-    if (U_FAILURE(status) || (info.errors & ~kWaivedErrors) != 0 || length <= 0) break;
-    result.resize(static_cast<std::size_t>(length));
-    return result;
+  // Labels after Punycode decoding; `ascii` marks the "xn--" labels, kept as they came.
+  struct Label {
+    std::u32string_view source;
+    std::optional<std::u32string> decoded;
+    std::u32string_view text() const { return decoded ? std::u32string_view(*decoded) : source; }
+  };
+  std::vector<Label> labels;
+  const std::u32string_view whole(mapped);
+  for (std::size_t start = 0;;) {
+    const std::size_t dot = whole.find(U'.', start);
+    labels.push_back({whole.substr(start, dot == std::u32string_view::npos ? dot : dot - start), std::nullopt});
+    if (dot == std::u32string_view::npos) break;
+    start = dot + 1;
   }
-  return Unexpected{ParseError::IdnaError};
+
+  bool bidi_domain = false;
+  for (Label& label : labels) {
+    if (starts_with_ace_prefix(label.source)) {
+      if (!is_ascii(label.source)) return failure;
+      std::string ascii;
+      for (const char32_t cp : label.source.substr(4)) ascii.push_back(static_cast<char>(cp));
+      label.decoded = punycode_decode(ascii);
+      if (!label.decoded || label.decoded->empty() || is_ascii(*label.decoded)) return failure;
+    }
+    if (!label_valid(label.text(), label.decoded.has_value())) return failure;
+    for (const char32_t cp : label.text()) {
+      if (cp >= 0x590 && is_rtl(t::bidi_of(unicode_properties(cp)))) {
+        bidi_domain = true;
+        break;
+      }
+    }
+  }
+  if (bidi_domain) {
+    for (const Label& label : labels) {
+      if (!bidi_allowed(label.text())) return failure;
+    }
+  }
+
+  std::string out;
+  out.reserve(domain.size() + 8);
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (i > 0) out.push_back('.');
+    const std::u32string_view source = labels[i].source;
+    if (is_ascii(source)) {
+      for (const char32_t cp : source) out.push_back(static_cast<char>(cp));
+    } else {
+      out += "xn--";
+      if (!punycode_encode(source, out)) return failure;
+    }
+  }
+  if (out.empty()) return failure;
+  return out;
 }
 
 }  // namespace link_relay::url::detail
