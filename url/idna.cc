@@ -21,6 +21,10 @@ using t::Status;
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kZwnj = 0x200C;
 constexpr char32_t kZwj = 0x200D;
+// Below U+0300 nothing combines or reorders, and nothing is right-to-left.
+constexpr char32_t kFirstCombining = 0x300;
+
+bool is_rtl(Bidi bidi) { return bidi == Bidi::R || bidi == Bidi::AL || bidi == Bidi::AN; }
 
 // Decodes UTF-8, ill-formed sequences becoming U+FFFD. The host parser keeps this small decoder
 // on its path instead of a general one: it only needs code points, never positions or repairs.
@@ -66,9 +70,22 @@ std::u32string decode_utf8(std::string_view text) {
   return out;
 }
 
+// What the mapped text holds, gathered while mapping so that later steps skip what they need not do.
+struct Seen {
+  bool not_nfc_inert = false;
+  bool right_to_left = false;
+};
+
+void note(Seen& seen, char32_t cp) {
+  if (cp < kFirstCombining) return;
+  const std::uint32_t properties = unicode_properties(cp);
+  seen.not_nfc_inert = seen.not_nfc_inert || !t::is_nfc_inert(properties);
+  seen.right_to_left = seen.right_to_left || is_rtl(t::bidi_of(properties));
+}
+
 // Step 1 of processing: mapping. A disallowed code point is an error, and one error fails the
 // whole host, so it stops here.
-bool map_domain(const std::u32string& input, std::u32string& out) {
+bool map_domain(const std::u32string& input, std::u32string& out, Seen& seen) {
   out.reserve(input.size());
   for (const char32_t cp : input) {
     if (cp < 0x80) {
@@ -79,9 +96,13 @@ bool map_domain(const std::u32string& input, std::u32string& out) {
     switch (static_cast<Status>(range.status)) {
       case Status::Valid:
         out.push_back(cp);
+        note(seen, cp);
         break;
       case Status::Mapped:
-        out.append(t::kPool + range.offset, range.length);
+        for (std::size_t i = 0; i < range.length; ++i) {
+          out.push_back(t::kPool[range.offset + i]);
+          note(seen, t::kPool[range.offset + i]);
+        }
         break;
       case Status::Ignored:
         break;
@@ -121,8 +142,6 @@ bool joiners_allowed(std::u32string_view label) {
   }
   return true;
 }
-
-bool is_rtl(Bidi bidi) { return bidi == Bidi::R || bidi == Bidi::AL || bidi == Bidi::AN; }
 
 // The six conditions of RFC 5893, section 2, for one label of a bidi domain name.
 bool bidi_allowed(std::u32string_view label) {
@@ -190,8 +209,9 @@ bool label_valid(std::u32string_view label, bool decoded) {
 Expected<std::string, ParseError> domain_to_ascii(std::string_view domain) {
   const Unexpected failure{ParseError::IdnaError};
   std::u32string mapped;
-  if (!map_domain(decode_utf8(domain), mapped)) return failure;
-  to_nfc(mapped);
+  Seen seen;
+  if (!map_domain(decode_utf8(domain), mapped, seen)) return failure;
+  if (seen.not_nfc_inert) to_nfc(mapped);
 
   // Labels after Punycode decoding; `ascii` marks the "xn--" labels, kept as they came.
   struct Label {
@@ -208,7 +228,8 @@ Expected<std::string, ParseError> domain_to_ascii(std::string_view domain) {
     start = dot + 1;
   }
 
-  bool bidi_domain = false;
+  // Normalisation neither adds nor removes right-to-left code points, but a decoded label may.
+  bool bidi_domain = seen.right_to_left;
   for (Label& label : labels) {
     if (starts_with_ace_prefix(label.source)) {
       if (!is_ascii(label.source)) return failure;
@@ -218,10 +239,12 @@ Expected<std::string, ParseError> domain_to_ascii(std::string_view domain) {
       if (!label.decoded || label.decoded->empty() || is_ascii(*label.decoded)) return failure;
     }
     if (!label_valid(label.text(), label.decoded.has_value())) return failure;
-    for (const char32_t cp : label.text()) {
-      if (cp >= 0x590 && is_rtl(t::bidi_of(unicode_properties(cp)))) {
-        bidi_domain = true;
-        break;
+    if (label.decoded && !bidi_domain) {
+      for (const char32_t cp : *label.decoded) {
+        if (cp >= kFirstCombining && is_rtl(t::bidi_of(unicode_properties(cp)))) {
+          bidi_domain = true;
+          break;
+        }
       }
     }
   }

@@ -58,5 +58,11 @@ inline bool is_mark(std::uint32_t value) { return (value & 0x80U) != 0; }
 inline std::uint8_t combining_order(std::uint32_t value) { return static_cast<std::uint8_t>(value >> 8); }
 // Canonical_Combining_Class=Virama.
 inline bool is_virama(std::uint32_t value) { return (value & 0x10000U) != 0; }
+// NFC_Quick_Check=Yes with class 0: text made only of these is already in NFC.
+inline bool is_nfc_inert(std::uint32_t value) { return (value & 0x20000U) != 0; }
+// Has a canonical decomposition (Hangul syllables included).
+inline bool decomposes(std::uint32_t value) { return (value & 0x40000U) != 0; }
+// May compose with the code point before it (NFC_Quick_Check=Maybe).
+inline bool composes_with_previous(std::uint32_t value) { return (value & 0x80000U) != 0; }
 
 }  // namespace link_relay::url::detail::idna_tables

@@ -82,6 +82,7 @@ std::optional<std::u32string> punycode_decode(std::string_view ascii) {
 }
 
 bool punycode_encode(std::u32string_view label, std::string& out) {
+  out.reserve(out.size() + label.size() * 4 + 1);
   std::uint32_t basic = 0;
   for (const char32_t c : label) {
     if (c < 0x80) {

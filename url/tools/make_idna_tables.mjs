@@ -155,9 +155,20 @@ for (let cp = 0; cp < MAX; ++cp) {
   }
 }
 
-const propertyValue = (cp) =>
-  bidi[cp] | (joining[cp] << 4) | (mark[cp] << 7) | (combiningOrder[cp] << 8) |
-  ((combiningOrder[cp] !== 0 && combiningOrder[cp] === viramaOrder ? 1 : 0) << 16);
+// Code points that may combine with the one before them (NFC_Quick_Check=Maybe), and those
+// that never appear in NFC (NFC_Quick_Check=No).
+const second = new Uint8Array(MAX);
+for (const [, b] of compositions) second[b] = 1;
+for (let cp = 0x1161; cp <= 0x1175; ++cp) second[cp] = 1;  // Hangul vowels join a leading consonant
+for (let cp = 0x11a8; cp <= 0x11c2; ++cp) second[cp] = 1;  // and trailing consonants an LV syllable
+const propertyValue = (cp) => {
+  const decomposes = decomposition.has(cp) || isHangulSyllable(cp);
+  const quickCheckNo = decomposition.has(cp) && excluded[cp];
+  const inert = !quickCheckNo && !second[cp] && combiningOrder[cp] === 0;
+  return (bidi[cp] | (joining[cp] << 4) | (mark[cp] << 7) | (combiningOrder[cp] << 8) |
+    ((combiningOrder[cp] !== 0 && combiningOrder[cp] === viramaOrder ? 1 : 0) << 16) |
+    ((inert ? 1 : 0) << 17) | ((decomposes ? 1 : 0) << 18) | (second[cp] << 19)) >>> 0;
+};
 const propertyRows = [];
 let previous = -1;
 for (let cp = 0; cp < MAX; ++cp) {
