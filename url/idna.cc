@@ -213,7 +213,7 @@ Expected<std::string, ParseError> domain_to_ascii(std::string_view domain) {
   if (!map_domain(decode_utf8(domain), mapped, seen)) return failure;
   if (seen.not_nfc_inert) to_nfc(mapped);
 
-  // Labels after Punycode decoding; `ascii` marks the "xn--" labels, kept as they came.
+  // The labels as mapped; "xn--" labels also decoded, for the checks, and written out as they came.
   struct Label {
     std::u32string_view source;
     std::optional<std::u32string> decoded;
