@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs url_bench and the same inputs through Node's URL in one go and prints both rates and
-# their ratio (ours / Node's), for the conformance inputs and for typical launcher links.
+# their ratio (ours / Node's), for the conformance inputs, typical launcher links and links to
+# internationalised domains.
 #   bench/url/run.sh [seconds per measurement]   (build first: cmake --build --preset default)
 set -euo pipefail
 
@@ -17,7 +18,7 @@ fi
 
 rate() { awk '$1 == "urls_per_second" { print $2 }'; }
 
-for data in "$root/tests/testdata/wpt/urltestdata.json" "$here/typical_urls.json"; do
+for data in "$root/tests/testdata/wpt/urltestdata.json" "$here/typical_urls.json" "$here/idn_urls.json"; do
   ours=$(timeout "$limit" "$bench" "$data" "$seconds" | rate)
   node_rate=$(timeout "$limit" node "$here/url_bench.js" "$data" "$seconds" | rate)
   awk -v name="$(basename "$data")" -v ours="$ours" -v node="$node_rate" 'BEGIN {

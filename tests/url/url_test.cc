@@ -34,7 +34,7 @@ TEST(UrlErrors, KindsByName) {
       {"http://exa mple.com/", "", "InvalidDomainCharacter"},
       {"http://ex%25ample.com/", "", "InvalidDomainCharacter"},
       {"sc://a<b/", "", "InvalidDomainCharacter"},
-      {"https://xn--a.com/", "", "IdnaError"},
+      {"https://xn--a.\xC3\xBC/", "", "IdnaError"},  // Punycode for U+0080, which is disallowed
       {"https://\xC2\xAD/", "", "IdnaError"},  // a soft hyphen maps to nothing
       {"https://\xE2\x80\x8D""a.com/", "", "IdnaError"},  // a zero-width joiner out of context
   };

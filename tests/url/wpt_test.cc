@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,18 +10,6 @@
 
 namespace link_relay::url {
 namespace {
-
-// Cases this machine's ICU (72, UTS #46 for Unicode 15.0) answers differently from the later
-// UTS #46 edition the data follows; keyed by input, with the reason.
-constexpr std::string_view kAceLabelReason =
-    "ICU 72 rejects the \"xn--\" label (UIDNA_ERROR_INVALID_ACE_LABEL: its Punycode decodes to "
-    "mapped code points, or to nothing); the data expects later UTS #46 rules that keep it";
-const std::map<std::string_view, std::string_view> kKnownIcuDifferences = {
-    {"http://a.b.c.xn--pokxncvks", kAceLabelReason},  {"http://10.0.0.xn--pokxncvks", kAceLabelReason},
-    {"http://a.b.c.XN--pokxncvks", kAceLabelReason},  {"http://a.b.c.Xn--pokxncvks", kAceLabelReason},
-    {"http://10.0.0.XN--pokxncvks", kAceLabelReason}, {"http://10.0.0.xN--pokxncvks", kAceLabelReason},
-    {"file://xn--/p", kAceLabelReason},               {"https://xn--/", kAceLabelReason},
-};
 
 std::string escaped(std::string_view text) {
   std::string out;
@@ -96,12 +83,7 @@ TEST(WptUrlTestData, EveryCaseMatches) {
     const auto result = base && !*base ? Expected<Url, ParseError>(Unexpected{base->error()}) : parse(*input, base_url);
 
     const std::string differences = mismatch(test_case, result);
-    const auto known = kKnownIcuDifferences.find(*input);
-    if (known != kKnownIcuDifferences.end()) {
-      EXPECT_FALSE(differences.empty()) << "now passes; remove it from kKnownIcuDifferences (" << known->second << ")";
-    } else {
-      EXPECT_TRUE(differences.empty()) << differences;
-    }
+    EXPECT_TRUE(differences.empty()) << differences;
     ++checked;
   }
   EXPECT_GT(checked, 0U);

@@ -24,20 +24,6 @@ constexpr std::array<std::uint8_t, 256> kHostTable = [] {
   return table;
 }();
 
-// Labels starting with "xn--" must be checked by UTS #46 even when the text is ASCII.
-bool has_ace_label(std::string_view domain) {
-  std::size_t label = 0;
-  for (;;) {
-    if (domain.size() - label >= 4 && (domain[label] | 0x20) == 'x' && (domain[label + 1] | 0x20) == 'n' &&
-        domain[label + 2] == '-' && domain[label + 3] == '-') {
-      return true;
-    }
-    const std::size_t dot = domain.find('.', label);
-    if (dot == std::string_view::npos) return false;
-    label = dot + 1;
-  }
-}
-
 // A domain that ends in a number is an IPv4 address or invalid.
 std::optional<ParseError> apply_ipv4_forms(std::string& out, std::size_t start) {
   const std::string_view domain(out.data() + start, out.size() - start);
@@ -68,8 +54,9 @@ std::optional<ParseError> append_opaque_host(std::string& out, std::string_view 
 
 std::optional<ParseError> append_domain(std::string& out, std::string_view input) {
   const std::size_t start = out.size();
-  // Plain ASCII without "%" or "xn--" labels, UTS #46 would only lower-case; one pass then
-  // copies, lower-cases and checks it.
+  // The URL Standard only lower-cases an ASCII domain, "xn--" labels included (its data keeps
+  // even "xn--" itself), so one pass copies, lower-cases and checks it, and the Unicode tables
+  // are never touched.
   out.append(input);
   char* domain = out.data() + start;
   std::uint8_t seen = 0;
@@ -79,7 +66,7 @@ std::optional<ParseError> append_domain(std::string& out, std::string_view input
     seen |= entry;
     if ((entry & kUpper) != 0) domain[i] = static_cast<char>(domain[i] | 0x20);
   }
-  if ((seen & kNeedsDecoding) == 0 && !has_ace_label(input)) {
+  if ((seen & kNeedsDecoding) == 0) {
     if ((seen & kForbiddenDomain) != 0) return ParseError::InvalidDomainCharacter;
     return apply_ipv4_forms(out, start);
   }
@@ -88,7 +75,7 @@ std::optional<ParseError> append_domain(std::string& out, std::string_view input
   const std::string decoded = percent_decode(input);
   bool ascii = true;
   for (const char c : decoded) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii && !has_ace_label(decoded)) {
+  if (ascii) {
     for (const char c : decoded) out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c);
     return finish_domain(out, start);
   }

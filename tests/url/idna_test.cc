@@ -1,0 +1,132 @@
+// UTS #46 processing of hosts: the Unicode consortium's IdnaTestV2 cases
+// (tests/testdata/idna/IdnaTestV2.json), the changes of UTS #46 for Unicode 16 one by one,
+// and Punycode on its own.
+#include <gtest/gtest.h>
+#include <simdjson.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "url/punycode.h"
+#include "url/url.h"
+
+namespace link_relay::url {
+namespace {
+
+// The hostname of https://DOMAIN/x, or nullopt when it does not parse.
+std::optional<std::string> host_of(std::string_view domain) {
+  const auto parsed = parse("https://" + std::string(domain) + "/x");
+  if (!parsed) return std::nullopt;
+  return std::string(parsed->hostname());
+}
+
+// The data holds lone surrogates as JSON escapes; a URL given to a browser turns each into
+// U+FFFD, and simdjson would reject them, so they become U+FFFD here.
+std::string with_lone_surrogates_replaced(std::string json) {
+  const auto escape_at = [&](std::size_t i, unsigned low, unsigned high) {
+    if (i + 6 > json.size() || json[i] != '\\' || json[i + 1] != 'u') return false;
+    const unsigned value = static_cast<unsigned>(std::stoul(json.substr(i + 2, 4), nullptr, 16));
+    return value >= low && value <= high;
+  };
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    if (json[i] != '\\') continue;
+    if (escape_at(i, 0xD800, 0xDBFF) && escape_at(i + 6, 0xDC00, 0xDFFF)) {
+      i += 11;
+    } else if (escape_at(i, 0xD800, 0xDFFF)) {
+      json.replace(i + 2, 4, "FFFD");
+      i += 5;
+    } else {
+      ++i;  // the escaped character, which may itself be a backslash
+    }
+  }
+  return json;
+}
+
+TEST(IdnaTestV2, EveryCaseMatches) {
+  simdjson::padded_string raw;
+  ASSERT_EQ(simdjson::padded_string::load(VEXLO_IDNATEST_PATH).get(raw), simdjson::SUCCESS) << VEXLO_IDNATEST_PATH;
+  const std::string json = with_lone_surrogates_replaced(std::string(raw.data(), raw.size()));
+  simdjson::dom::parser parser;
+  simdjson::dom::array cases;
+  ASSERT_EQ(parser.parse(json).get_array().get(cases), simdjson::SUCCESS) << VEXLO_IDNATEST_PATH;
+  std::size_t checked = 0;
+  for (const simdjson::dom::element item : cases) {
+    simdjson::dom::object test_case;
+    if (item.get_object().get(test_case) != simdjson::SUCCESS) continue;  // a comment
+    std::string_view input;
+    ASSERT_EQ(test_case["input"].get_string().get(input), simdjson::SUCCESS);
+    std::optional<std::string_view> output;
+    std::string_view text;
+    if (test_case["output"].get_string().get(text) == simdjson::SUCCESS) output = text;
+
+    if (input.empty()) continue;  // "https:///x" would take "x" for the host, as in the WPT
+    const auto host = host_of(input);
+    if (output) {
+      EXPECT_EQ(host, std::optional<std::string>(*output)) << "input \"" << input << "\"";
+    } else {
+      EXPECT_EQ(host, std::nullopt) << "input \"" << input << "\" should fail";
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 2000U);
+}
+
+struct HostCase {
+  const char* why;
+  std::string_view domain;
+  std::optional<std::string_view> host;  // nullopt: the URL must not parse
+};
+
+// What changed with UTS #46 for Unicode 16 (revision 33) and what older IDNA data answers
+// differently; each row names its cause.
+TEST(Idna, UnicodeSixteenChanges) {
+  const HostCase cases[] = {
+      {"capital sharp s maps to sharp s", "\xE1\xBA\x9E.de", "xn--zca.de"},
+      {"U+04C0 maps to U+04CF", "\xD3\x80.example", "xn--s5a.example"},
+      {"Hangul filler U+3164 is ignored", "a\xE3\x85\xA4" "b.example", "ab.example"},
+      {"Khmer vowel inherent U+17B4 is ignored", "a\xE1\x9E\xB4" "b.example", "ab.example"},
+      // "xn--" labels are checked only in domains that are not all ASCII; ASCII is only lower-cased.
+      {"an ASCII domain keeps even an invalid ACE label", "a.b.c.XN--pokxncvks", "a.b.c.xn--pokxncvks"},
+      {"an ACE label that decodes to a mapped code point (U+3253) is an error", "\xC3\xBC.xn--pokxncvks",
+       std::nullopt},
+      {"an ACE label is lower-cased and kept", "\xC3\xBC.XN--LS8H", "xn--tda.xn--ls8h"},
+      {"\"xn--\" with nothing after it is an error", "\xC3\xBC.xn--", std::nullopt},
+      {"an ACE label decoding to ASCII only is an error", "\xC3\xBC.xn--abc-", std::nullopt},
+      {"an ACE label must be ASCII", "xn--\xC3\xBC.example", std::nullopt},
+      {"invalid Punycode is an error", "\xC3\xBC.xn--ab-", std::nullopt},
+      {"an ACE label must decode to NFC", "\xC3\xBC.xn--a-ecp", std::nullopt},
+      {"an ACE label decoding to valid code points is kept", "\xC3\xBC.xn--0ca", "xn--tda.xn--0ca"},
+      {"an ACE label decoding to an upper-case letter is an error", "\xC3\xBC.xn--7ba", std::nullopt},
+      {"hyphens are not checked", "-a-.ab--c.example", "-a-.ab--c.example"},
+      {"a label must not start with a combining mark", "\xCC\x81" "a.example", std::nullopt},
+      {"a zero-width non-joiner after a virama is allowed", "\xE0\xA4\x95\xE0\xA5\x8D\xE2\x80\x8C.example",
+       "xn--11b6iv14e.example"},
+      {"an RTL label may not end in a left-to-right character", "\xD7\x90" "a.example", std::nullopt},
+      {"a bidi domain rejects a label starting with a digit", "1a.\xD7\x90", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host_of(c.domain), c.host ? std::optional<std::string>(*c.host) : std::nullopt) << c.why;
+  }
+}
+
+TEST(Punycode, RoundTripsAndRejects) {
+  const std::pair<std::u32string_view, std::string_view> round_trips[] = {
+      {U"b\u00FCcher", "bcher-kva"},
+      {U"\U0001F4A9", "ls8h"},
+      {U"\u4F8B\u5B50", "fsqu00a"},
+      {U"\u043F\u0440\u0438\u043C\u0435\u0440", "e1afmkfd"},
+  };
+  for (const auto& [text, ascii] : round_trips) {
+    std::string encoded;
+    ASSERT_TRUE(detail::punycode_encode(text, encoded));
+    EXPECT_EQ(encoded, ascii);
+    EXPECT_EQ(detail::punycode_decode(ascii), std::u32string(text)) << ascii;
+  }
+  for (const std::string_view bad : {"99999999999999", "\xC3\xBC-kva", "bcher-kv!", "zzzzzzzzzzzzzzzzzzzzzzzzzz"}) {
+    EXPECT_EQ(detail::punycode_decode(bad), std::nullopt) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace link_relay::url

@@ -1,0 +1,19 @@
+// Domain to ASCII: UTS #46 processing (Unicode 16, revision 33) with the URL Standard's
+// options: CheckHyphens, UseSTD3ASCIIRules, Transitional_Processing, VerifyDnsLength and
+// IgnoreInvalidPunycode off; CheckBidi and CheckJoiners on.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "url/expected.h"
+#include "url/url.h"
+
+namespace link_relay::url::detail {
+
+// `domain` is UTF-8 (ill-formed sequences count as U+FFFD, which UTS #46 disallows). Fails
+// with IdnaError on any error UTS #46 records, or when the result is empty. Forbidden domain
+// code points are the caller's check.
+[[nodiscard]] Expected<std::string, ParseError> domain_to_ascii(std::string_view domain);
+
+}  // namespace link_relay::url::detail
