@@ -3,10 +3,13 @@
 // without the agent.
 #include "font_preview.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -19,7 +22,7 @@
 #include "child_process.h"
 #include "font_log.h"
 #include "fonts_mac.h"
-#include "text_tools/generate_svg.h"
+#include "text_tools/preview.h"
 #include "text_tools/utf8.h"
 #include "utf8_lossy.h"
 
@@ -27,17 +30,12 @@ namespace font_lib {
 
 namespace {
 
-// Far beyond any real preview (the text is at most 1000 bytes); an agent that writes more is
-// broken and must not fill memory until its time limit.
-constexpr std::size_t MAX_SVG_BYTES = std::size_t{64} << 20;
+// A family name set in outlines is a few kilobytes per glyph even in a detailed CJK face, so a
+// real name stays far below this; a font made to draw megabytes of outlines for its name is
+// refused instead of filling memory and the app's window.
+constexpr std::size_t MAX_SVG_BYTES = std::size_t{4} << 20;
 // The start of a runaway message is message enough.
 constexpr std::size_t MAX_MESSAGE_BYTES = std::size_t{1} << 20;
-
-// The in-process renderer shares one FreeType library, which two threads must not use at once.
-std::mutex& in_process_preview_mutex() {
-  static std::mutex mutex;
-  return mutex;
-}
 
 // Unicode's White_Space property.
 bool is_white_space(std::uint32_t c) {
@@ -51,6 +49,11 @@ bool is_blank(std::string_view text) {
     if (!is_white_space(c)) return false;
   }
   return true;
+}
+
+FontError too_large() {
+  return FontError::failed_to_generate_svg(
+      {"process returned an SVG of more than " + std::to_string(MAX_SVG_BYTES) + " bytes", std::nullopt});
 }
 
 FontError agent_failure(std::string what, std::error_code cause) {
@@ -71,30 +74,101 @@ std::vector<std::string> preview_arguments(const std::string& file,
   return args;
 }
 
-FontResult<std::string> ask_agent(AgentCommand command, const std::string& file,
-                                  const std::optional<std::string>& postscript,
-                                  const std::optional<std::string>& family,
-                                  const std::optional<std::string>& style, float font_size) {
+// How a preview run ended; a lasting outcome is one the same file gives again.
+struct Outcome {
+  FontResult<std::string> svg{std::string()};
+  bool lasting = true;
+};
+
+Outcome ask_agent(AgentCommand command, const std::string& file, const std::optional<std::string>& postscript,
+                  const std::optional<std::string>& family, const std::optional<std::string>& style,
+                  float font_size) {
   command.args = preview_arguments(file, postscript, family, style, font_size);
   const auto limit = agent_time_limits().preview;
   const ChildOutput run = run_child(command.argv(), "", limit, {MAX_SVG_BYTES, MAX_MESSAGE_BYTES});
-  if (run.start_error) return agent_failure("failed to start the font agent", run.start_error);
+  // The agent could not be started or watched: a matter of this moment, not of the file.
+  if (run.start_error) return {agent_failure("failed to start the font agent", run.start_error), false};
   if (run.timed_out) {
-    return FontError::failed_to_generate_svg(
+    return {FontError::failed_to_generate_svg(
         {"the font agent did not finish within " + std::to_string(limit.count()) + " ms and was stopped",
-         std::make_error_code(std::errc::timed_out)});
+         std::make_error_code(std::errc::timed_out)})};
   }
-  if (run.wait_error) return agent_failure("failed to wait for the font agent", run.wait_error);
+  if (run.wait_error) return {agent_failure("failed to wait for the font agent", run.wait_error), false};
   // Whatever the exit status, a message means failure and an SVG without one means success.
   std::string message = utf8_lossy(run.err);
-  if (!message.empty()) return FontError::failed_to_generate_svg({std::move(message), std::nullopt});
-  if (run.out_overflowed) {
-    return FontError::failed_to_generate_svg(
-        {"process returned an SVG of more than " + std::to_string(MAX_SVG_BYTES) + " bytes", std::nullopt});
-  }
+  if (!message.empty()) return {FontError::failed_to_generate_svg({std::move(message), std::nullopt})};
+  if (run.out_overflowed) return {too_large()};
   std::string svg = utf8_lossy(run.out);
-  if (is_blank(svg)) return FontError::failed_to_generate_svg({"process returned empty SVG", std::nullopt});
-  return svg;
+  if (is_blank(svg)) return {FontError::failed_to_generate_svg({"process returned empty SVG", std::nullopt})};
+  return {std::move(svg)};
+}
+
+// What stat tells of a file: a failed preview is not tried again until any of it changes.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modified_s = 0, modified_ns = 0, changed_s = 0, changed_ns = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+std::optional<FileStamp> stamp_of(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+#ifdef __APPLE__
+  const timespec modified = status.st_mtimespec;
+  const timespec changed = status.st_ctimespec;
+#else
+  const timespec modified = status.st_mtim;
+  const timespec changed = status.st_ctim;
+#endif
+  return FileStamp{status.st_dev, status.st_ino, status.st_size, modified.tv_sec, modified.tv_nsec,
+                   changed.tv_sec, changed.tv_nsec};
+}
+
+// Failed previews, so that a font which hangs or breaks the renderer costs its time limit once
+// per change of the file rather than on every call. Bounded: emptied when full.
+class FailedPreviews {
+ public:
+  using Stamps = std::pair<FileStamp, FileStamp>;  // the file's and the agent's
+  static constexpr std::size_t MAX_ENTRIES = 1024;
+
+  std::optional<FontError> find(const std::string& key, const Stamps& stamp) {
+    const std::lock_guard lock(mutex_);
+    const auto found = failures_.find(key);
+    if (found == failures_.end()) return std::nullopt;
+    if (found->second.first == stamp) return found->second.second;
+    failures_.erase(found);
+    return std::nullopt;
+  }
+
+  void remember(const std::string& key, const Stamps& stamp, const FontError& error) {
+    const std::lock_guard lock(mutex_);
+    if (failures_.size() >= MAX_ENTRIES) failures_.clear();
+    failures_.insert_or_assign(key, std::pair{stamp, error});
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, std::pair<Stamps, FontError>> failures_;
+};
+
+FailedPreviews& failed_previews() {
+  // Leaked on purpose, as the catalogue is: no destructor runs while another thread previews.
+  static auto* const failures = new FailedPreviews;
+  return *failures;
+}
+
+// One key per request: the file and everything that is handed to the renderer.
+std::string request_key(const std::string& file, const std::optional<std::string>& postscript,
+                        const std::optional<std::string>& family, const std::optional<std::string>& style,
+                        float font_size) {
+  std::string key = file;
+  for (const auto* name : {&postscript, &family, &style}) {
+    key += name->has_value() ? '+' : '-';
+    if (*name) key += std::to_string(name->value().size()) + ':' + name->value();
+  }
+  return key + '@' + font_size_argument(font_size);
 }
 
 }  // namespace
@@ -141,11 +215,19 @@ std::string font_size_argument(float font_size) {
   return out;
 }
 
-std::string generate_svg_unsanitized(const std::string& path, const std::optional<std::string>& postscript,
-                                     const std::optional<std::string>& family,
-                                     const std::optional<std::string>& style, float font_size) {
-  const std::lock_guard lock(in_process_preview_mutex());
-  return generate_svg(path, font_size, postscript.value_or(""), family.value_or(""), style.value_or(""));
+FontResult<std::string> generate_svg_unsanitized(const std::string& path,
+                                                 const std::optional<std::string>& postscript,
+                                                 const std::optional<std::string>& family,
+                                                 const std::optional<std::string>& style, float font_size) {
+  bindings::PreviewResult result = bindings::MakeSVG(path, font_size, postscript.value_or(""),
+                                                     family.value_or(""), style.value_or(""), std::string());
+  // The same error as the agent's: its message is what the agent would write to standard error.
+  if (!result.has_value()) {
+    return FontError::failed_to_generate_svg(
+        {utf8_lossy(std::string(bindings::PreviewFailureMessage(result.failure()))), std::nullopt});
+  }
+  if (result.svg().size() > MAX_SVG_BYTES) return too_large();
+  return std::move(result.svg());
 }
 
 FontResult<std::string> sanitized_corrected_font_path(const std::string& path,
@@ -165,12 +247,27 @@ FontResult<std::string> get_font_preview(const std::string& path, const std::opt
                                          const std::optional<std::string>& style, float font_size) {
   auto corrected = sanitized_corrected_font_path(path, postscript);
   if (!corrected) return corrected.error();
+  const std::string& file = corrected.value();
   auto command = get_base_command();
-  if (!command) {
-    log()->warn("[fonts] failed to spawn agent: {}", command.error().debug());
-    return generate_svg_unsanitized(corrected.value(), postscript, family, style, font_size);
+  // Taken before the run, so that a file changed during it is tried again. A new agent (an update
+  // of the app) may well render what the last one could not, so it counts as a change as well.
+  const std::optional<FileStamp> file_stamp = stamp_of(file);
+  const std::optional<FileStamp> agent_stamp = command ? stamp_of(command.value().program) : FileStamp{};
+  std::optional<std::pair<FileStamp, FileStamp>> stamp;
+  if (file_stamp && agent_stamp) stamp.emplace(*file_stamp, *agent_stamp);
+  const std::string key = request_key(file, postscript, family, style, font_size);
+  if (stamp) {
+    if (auto failure = failed_previews().find(key, *stamp)) return *std::move(failure);
   }
-  return ask_agent(std::move(command).value(), corrected.value(), postscript, family, style, font_size);
+  Outcome outcome;
+  if (command) {
+    outcome = ask_agent(std::move(command).value(), file, postscript, family, style, font_size);
+  } else {
+    log()->warn("[fonts] failed to spawn agent: {}", command.error().debug());
+    outcome.svg = generate_svg_unsanitized(file, postscript, family, style, font_size);
+  }
+  if (!outcome.svg && outcome.lasting && stamp) failed_previews().remember(key, *stamp, outcome.svg.error());
+  return std::move(outcome.svg);
 }
 
 }  // namespace font_lib

@@ -77,7 +77,8 @@ PreviewReply answer_preview_request(const std::vector<std::string_view>& args) {
   if (const auto* problem = std::get_if<std::string>(&parsed)) return Refusal(*problem);
   const PreviewRequest& request = std::get<PreviewRequest>(parsed);
   bindings::PreviewResult result = bindings::MakeSVG(request.path, request.font_size, request.postscript,
-                                                     request.family, request.style, std::string());
+                                                     request.family, request.style, std::string(),
+                                                     bindings::FileAccess::Map);
   PreviewReply reply;
   if (result.has_value()) {
     reply.out = std::move(result.svg());

@@ -49,7 +49,7 @@ FontFileBytes::~FontFileBytes() {
   if (mapped_) ::munmap(const_cast<unsigned char*>(data_), size_);
 }
 
-std::variant<FontFileBytes, PreviewFailure> FontFileBytes::Read(const std::string& path) {
+std::variant<FontFileBytes, PreviewFailure> FontFileBytes::Read(const std::string& path, FileAccess access) {
   // Non-blocking, so that a pipe given a font's name cannot stall the preview in open().
   const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return PreviewFailure::CouldNotLoadFile;
@@ -60,7 +60,9 @@ std::variant<FontFileBytes, PreviewFailure> FontFileBytes::Read(const std::strin
   FontFileBytes bytes;
   bytes.size_ = static_cast<std::size_t>(status.st_size);
   if (bytes.size_ == 0) return bytes;  // no face can be opened from it, which the caller reports
-  void* mapping = ::mmap(nullptr, bytes.size_, PROT_READ, MAP_PRIVATE, fd.get(), 0);
+  void* mapping = access == FileAccess::Map
+                      ? ::mmap(nullptr, bytes.size_, PROT_READ, MAP_PRIVATE, fd.get(), 0)
+                      : MAP_FAILED;
   if (mapping != MAP_FAILED) {
     bytes.data_ = static_cast<const unsigned char*>(mapping);
     bytes.mapped_ = true;

@@ -1,6 +1,7 @@
 #include "text_tools/preview.h"
 
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include "parsing/font_file.h"
@@ -32,9 +33,11 @@ std::string_view PreviewFailureMessage(PreviewFailure failure) {
 }
 
 PreviewResult MakeSVG(const std::string& path, float font_size, const std::string& postscript,
-                      const std::string& family, const std::string& style, const std::string& text) {
+                      const std::string& family, const std::string& style, const std::string& text,
+                      FileAccess access) {
   if (!IsValidFontFileExtension(path)) return PreviewFailure::ExtensionInvalid;
-  auto read = FontFileBytes::Read(path);
+  const std::lock_guard lock(TextTools::ft_library_mutex());
+  auto read = FontFileBytes::Read(path, access);
   if (const auto* failure = std::get_if<PreviewFailure>(&read)) return *failure;
   // The bytes must outlive the font, which is declared after them.
   const FontFileBytes& file = std::get<FontFileBytes>(read);

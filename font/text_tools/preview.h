@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "text_tools/font.h"
+#include "text_tools/font_bytes.h"
 #include "text_tools/geometry.h"
 #include "text_tools/preview_failure.h"
 
@@ -29,10 +30,12 @@ class [[nodiscard]] PreviewResult {
 
 // The preview of the face of the file at `path` that matches `postscript`, or `family` and
 // `style` (else face 0 and no named instance), rendered at `font_size` points. `text` (UTF-8, at
-// most 1000 bytes) replaces the family name when it is not empty. Writes nothing.
+// most 1000 bytes) replaces the family name when it is not empty. Writes nothing. The file is
+// read into memory unless `access` allows a mapping (see FileAccess). Takes the FreeType
+// library's lock for the whole preview.
 [[nodiscard]] PreviewResult MakeSVG(const std::string& path, float font_size, const std::string& postscript,
                                     const std::string& family, const std::string& style,
-                                    const std::string& text);
+                                    const std::string& text, FileAccess access = FileAccess::Read);
 
 // MakeSVG with the failure's message written to standard error and the empty string returned.
 [[nodiscard]] std::string GenerateSVG(const std::string& path, float font_size, const std::string& postscript,
