@@ -37,6 +37,9 @@ namespace font_lib {
 [[nodiscard]] FontResult<std::string> sanitized_corrected_font_path(
     const std::string& path, const std::optional<std::string>& postscript);
 
+// The process id of the agent kept running across previews, or -1 when none runs. For tests.
+[[nodiscard]] int resident_preview_agent_pid();
+
 // How the agent is told the size: the shortest decimal that reads back as the same float, never
 // with an exponent ("12", "10.5", "NaN", "inf").
 [[nodiscard]] std::string font_size_argument(float font_size);

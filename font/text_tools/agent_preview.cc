@@ -72,13 +72,13 @@ std::variant<PreviewRequest, std::string> ParseArguments(const std::vector<std::
 
 }  // namespace
 
-PreviewReply answer_preview_request(const std::vector<std::string_view>& args) {
+PreviewReply answer_preview_request(const std::vector<std::string_view>& args, long face_hint) {
   auto parsed = ParseArguments(args);
   if (const auto* problem = std::get_if<std::string>(&parsed)) return Refusal(*problem);
   const PreviewRequest& request = std::get<PreviewRequest>(parsed);
   bindings::PreviewResult result = bindings::MakeSVG(request.path, request.font_size, request.postscript,
                                                      request.family, request.style, std::string(),
-                                                     bindings::FileAccess::Map);
+                                                     {bindings::FileAccess::Map, face_hint});
   PreviewReply reply;
   if (result.has_value()) {
     reply.out = std::move(result.svg());

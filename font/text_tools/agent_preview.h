@@ -26,7 +26,8 @@ struct PreviewReply {
   int exit_code = 0;
 };
 
-// `args` are the arguments after the program name, "-g" first.
-[[nodiscard]] PreviewReply answer_preview_request(const std::vector<std::string_view>& args);
+// `args` are the arguments after the program name, "-g" first. `face_hint` is the resident
+// mode's hint (see TextTools::SelectFace); the one-shot mode has none.
+[[nodiscard]] PreviewReply answer_preview_request(const std::vector<std::string_view>& args, long face_hint = -1);
 
 }  // namespace font_lib

@@ -34,10 +34,10 @@ std::string_view PreviewFailureMessage(PreviewFailure failure) {
 
 PreviewResult MakeSVG(const std::string& path, float font_size, const std::string& postscript,
                       const std::string& family, const std::string& style, const std::string& text,
-                      FileAccess access) {
+                      PreviewOptions options) {
   if (!IsValidFontFileExtension(path)) return PreviewFailure::ExtensionInvalid;
   const std::lock_guard lock(TextTools::ft_library_mutex());
-  auto read = FontFileBytes::Read(path, access);
+  auto read = FontFileBytes::Read(path, options.access);
   if (const auto* failure = std::get_if<PreviewFailure>(&read)) return *failure;
   // The bytes must outlive the font, which is declared after them.
   const FontFileBytes& file = std::get<FontFileBytes>(read);
@@ -45,7 +45,8 @@ PreviewResult MakeSVG(const std::string& path, float font_size, const std::strin
   // Face and instance as faceIndexMatchingNames and variationIndexMatchingNames find them, with
   // unmatched searches giving face 0 and no instance.
   TextTools::FaceSelection selection =
-      TextTools::SelectFace(file.data(), file.size(), postscript.c_str(), family.c_str(), style.c_str());
+      TextTools::SelectFace(file.data(), file.size(), postscript.c_str(), family.c_str(), style.c_str(),
+                            options.face_hint);
   TextTools::Font font(std::move(selection.face), selection.instance_index);
   if (!font.isOpen()) return PreviewFailure::CouldNotOpenFont;
 

@@ -31,11 +31,15 @@ class [[nodiscard]] PreviewResult {
 // The preview of the face of the file at `path` that matches `postscript`, or `family` and
 // `style` (else face 0 and no named instance), rendered at `font_size` points. `text` (UTF-8, at
 // most 1000 bytes) replaces the family name when it is not empty. Writes nothing. The file is
-// read into memory unless `access` allows a mapping (see FileAccess). Takes the FreeType
+// read into memory unless the options allow a mapping (see FileAccess). Takes the FreeType
 // library's lock for the whole preview.
+struct PreviewOptions {
+  FileAccess access = FileAccess::Read;
+  long face_hint = -1;  // see TextTools::SelectFace
+};
 [[nodiscard]] PreviewResult MakeSVG(const std::string& path, float font_size, const std::string& postscript,
                                     const std::string& family, const std::string& style,
-                                    const std::string& text, FileAccess access = FileAccess::Read);
+                                    const std::string& text, PreviewOptions options = {});
 
 // MakeSVG with the failure's message written to standard error and the empty string returned.
 [[nodiscard]] std::string GenerateSVG(const std::string& path, float font_size, const std::string& postscript,
