@@ -26,7 +26,15 @@ class FontFileBytes {
   FontFileBytes& operator=(const FontFileBytes&) = delete;
   ~FontFileBytes();
 
+  // What stat told of the file when it was read: a file with the same identity has the same bytes.
+  struct Identity {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified_s = 0, modified_ns = 0, changed_s = 0, changed_ns = 0;
+    friend bool operator==(const Identity&, const Identity&) = default;
+  };
+
   [[nodiscard]] const unsigned char* data() const { return data_; }
+  [[nodiscard]] const Identity& identity() const { return identity_; }
   [[nodiscard]] std::size_t size() const { return size_; }
 
   // CouldNotLoadFile when the file cannot be opened; CouldNotReadFile when it is no regular file
@@ -39,6 +47,7 @@ class FontFileBytes {
   std::size_t size_ = 0;
   bool mapped_ = false;
   std::unique_ptr<unsigned char[]> copy_;
+  Identity identity_;
 };
 
 }  // namespace bindings

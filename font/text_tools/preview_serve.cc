@@ -1,5 +1,7 @@
 #include "text_tools/preview_serve.h"
 
+#include "text_tools/preview.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -117,6 +119,7 @@ int serve_previews(int requests, int replies) {
   if (!WriteAll(replies, SERVE_GREETING)) return 1;
   std::string buffer;
   char chunk[1 << 16];
+  bindings::UnpackedFonts unpacked;
   for (;;) {
     bool malformed = false;
     std::optional<ServeRequest> request = take_serve_request(buffer, malformed);
@@ -132,7 +135,7 @@ int serve_previews(int requests, int replies) {
     PreviewReply reply;
     try {
       reply = answer_preview_request(std::vector<std::string_view>(request->args.begin(), request->args.end()),
-                                     request->face_hint);
+                                     request->face_hint, &unpacked);
     } catch (const std::exception& error) {
       // Out of memory, most likely: a message, as the one-shot mode gives.
       reply = {"", std::string("vexlo_agent: ") + error.what() + "\n", 1};
