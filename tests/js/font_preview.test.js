@@ -101,7 +101,8 @@ for (const agent of [true, false]) {
 
 // The resident agent never outlives the app, whether the app ends normally or is killed.
 for (const ending of ['exit', 'SIGKILL']) {
-  test(`the resident agent ends with the app (${ending})`, (t) => {
+  // Processes are found through /proc.
+  test(`the resident agent ends with the app (${ending})`, { skip: !fs.existsSync('/proc/self/stat') }, (t) => {
     const sandbox = sandboxFor(t);
     const vox = sandbox.addFont('vox.ttf', paths.previewFixtures);
     const child = spawnScenario(sandbox, findAgentAndEnd, { params: { vox, ending } });
