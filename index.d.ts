@@ -77,8 +77,10 @@ export function getFonts(): string;
  * not listed, or whose file changed, brings the catalogue up to date first, and one still not in
  * it fails without being opened. The face shown is the file's face (or named instance of a
  * variable face) whose PostScript name, or else family and style, match; the first one when none
- * does. It is rendered by the font agent, or in this process when the agent cannot be found (a
- * face that cannot be shown then gives "" instead of an error).
+ * does. It is rendered by the font agent (one kept running across previews, restarted should a
+ * font crash it), or in this process when the agent cannot be found; a face that cannot be shown
+ * fails the same way in both. A preview that failed fails again at once, without a new attempt,
+ * until the file changes.
  * @param path the font file's path, as getFonts lists it
  * @param fontSize the size in pixels, narrowed to single precision
  * @param postscriptName the face's PostScript name ("" when unknown)

@@ -4,6 +4,8 @@
 //   vexlo_agent -m --files_stdin   JSON array of paths on standard input, FontMap on standard output
 //   vexlo_agent -g --file=PATH --font_size=SIZE [--postscript=NAME] [--family=NAME] [--style=NAME]
 //                                  the SVG preview of one face on standard output
+//   vexlo_agent --serve            previews as -g makes them, many in one process, for as long as
+//                                  the app keeps descriptor 3 open (see text_tools/preview_serve.h)
 #include <malloc.h>
 #include <unistd.h>
 
@@ -16,6 +18,12 @@
 
 #include "agent_metadata.h"
 #include "text_tools/agent_preview.h"
+#include "text_tools/preview_serve.h"
+
+#ifdef __linux__
+#include <signal.h>
+#include <sys/prctl.h>
+#endif
 
 namespace {
 
@@ -27,7 +35,8 @@ constexpr std::string_view USAGE =
     "                    the faces of each file as a JSON object to standard output\n"
     "  -g                write the SVG preview of the face of PATH that has the PostScript name,\n"
     "                    or the family and style, to standard output; a failure's message goes\n"
-    "                    to standard error\n";
+    "                    to standard error\n"
+    "  --serve           answer preview requests read from descriptor 3 until it ends\n";
 
 bool read_all(int fd, std::string& into) {
   char buffer[1 << 16];
@@ -85,12 +94,23 @@ int run_preview_mode(int argc, char** argv) {
   return reply.exit_code;
 }
 
+// A resident agent must not outlive the app: it ends when descriptor 3 ends, which the app's exit
+// brings about, and on Linux it is also killed outright when the app goes, should it be busy with
+// a font that hangs the renderer.
+int run_serve_mode() {
+#ifdef __linux__
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+  return font_lib::serve_previews(font_lib::SERVE_REQUEST_FD, STDOUT_FILENO);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const auto arg = [&](int i) { return std::string_view(argv[i]); };
   if (argc == 3 && arg(1) == "-m" && arg(2) == "--files_stdin") return run_metadata_mode();
   if (argc >= 2 && arg(1) == "-g") return run_preview_mode(argc, argv);
+  if (argc == 2 && arg(1) == "--serve") return run_serve_mode();
   write_all(STDERR_FILENO, USAGE);
   return 2;
 }

@@ -262,3 +262,243 @@ ChildOutput run_child(const std::vector<std::string>& argv, std::string_view inp
 }
 
 }  // namespace font_lib
+
+namespace font_lib {
+
+namespace {
+
+// Milliseconds left until `deadline`, for poll: at least 0, at most a second at a time.
+int poll_wait(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  return static_cast<int>(std::clamp<long long>(left.count(), 0, 1000));
+}
+
+void close_fd(int& fd) noexcept {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+}  // namespace
+
+ResidentChild::~ResidentChild() { stop(); }
+
+void ResidentChild::close_pipes() noexcept {
+  close_fd(requests_);
+  close_fd(replies_);
+  close_fd(errors_);
+}
+
+void ResidentChild::stop() noexcept {
+  if (pid_ >= 0) {
+    kill_group(pid_);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  pid_ = -1;
+  close_pipes();
+}
+
+bool ResidentChild::running() {
+  if (pid_ < 0) return false;
+  int status = 0;
+  const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+  if (done == 0) return true;
+  // Ended, or reaped by someone else (a host that ignores SIGCHLD): either way it is gone, and
+  // its id may already be reused, so it is not signalled.
+  pid_ = -1;
+  close_pipes();
+  return false;
+}
+
+ResidentChild::Start ResidentChild::start(const std::vector<std::string>& argv, std::string_view greeting,
+                                          std::chrono::milliseconds time_limit) {
+  stop();
+  Start result;
+  Pipe requests;
+  Pipe replies;
+  Pipe errors;
+  if (argv.empty() || !requests.ok() || !replies.ok() || !errors.ok()) {
+    result.error = std::make_error_code(argv.empty() ? std::errc::invalid_argument : std::errc::too_many_files_open);
+    return result;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, replies.write_end(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, errors.write_end(), STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, requests.read_end(), 3);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t no_signals;
+  sigemptyset(&no_signals);
+  sigset_t default_signals;
+  sigemptyset(&default_signals);
+  sigaddset(&default_signals, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &no_signals);
+  posix_spawnattr_setsigdefault(&attributes, &default_signals);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    result.error = std::error_code(spawned, std::generic_category());
+    return result;
+  }
+  pid_ = pid;
+  // The helper's ends are its own now: with ours closed, its exit shows as the end of its output.
+  requests.close_read();
+  replies.close_write();
+  errors.close_write();
+  // Ours are taken out of the Pipe objects so that they stay open.
+  requests_ = ::fcntl(requests.write_end(), F_DUPFD_CLOEXEC, 0);
+  replies_ = ::fcntl(replies.read_end(), F_DUPFD_CLOEXEC, 0);
+  errors_ = ::fcntl(errors.read_end(), F_DUPFD_CLOEXEC, 0);
+  if (requests_ < 0 || replies_ < 0 || errors_ < 0) {
+    result.error = last_error();
+    stop();
+    return result;
+  }
+  ::fcntl(errors_, F_SETFL, O_NONBLOCK);
+
+  const auto deadline = std::chrono::steady_clock::now() + time_limit;
+  std::string received;
+  while (received.size() < greeting.size()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      result.timed_out = true;
+      break;
+    }
+    pollfd watch{replies_, POLLIN, 0};
+    const int polled = ::poll(&watch, 1, poll_wait(deadline));
+    if (polled < 0 && errno != EINTR) {
+      result.error = last_error();
+      break;
+    }
+    if (polled <= 0) continue;
+    char buffer[256];
+    const ssize_t count = ::read(replies_, buffer, std::min(sizeof buffer, greeting.size() - received.size()));
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    received.append(buffer, static_cast<std::size_t>(count));
+    if (!greeting.starts_with(received)) break;
+  }
+  if (received != greeting) {
+    result.refused = !result.timed_out && !result.error;
+    stop();
+  }
+  return result;
+}
+
+void ResidentChild::reap(Exchange& exchange, std::chrono::steady_clock::time_point deadline) {
+  // Its standard error, up to our time limit: whatever a crash had to say.
+  ::fcntl(errors_, F_SETFL, 0);
+  bool overflowed = false;
+  while (errors_ >= 0) {
+    pollfd watch{errors_, POLLIN, 0};
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    const int polled = ::poll(&watch, 1, poll_wait(deadline));
+    if (polled < 0 && errno != EINTR) break;
+    if (polled > 0 && !read_some(errors_, exchange.err, std::size_t{1} << 20, overflowed)) break;
+  }
+  for (;;) {
+    const pid_t done = ::waitpid(pid_, &exchange.wait_status, WNOHANG);
+    if (done == pid_ || (done < 0 && errno != EINTR)) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      stop();
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  pid_ = -1;
+  close_pipes();
+}
+
+ResidentChild::Exchange ResidentChild::exchange(std::string_view request, std::chrono::milliseconds time_limit,
+                                                ReplySize reply_size, std::size_t cap) {
+  Exchange result;
+  if (pid_ < 0) {
+    result.error = std::make_error_code(std::errc::no_such_process);
+    return result;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + time_limit;
+  // Whatever it wrote to standard error since the last exchange belongs to no request.
+  {
+    std::string stale;
+    bool ignored = false;
+    for (;;) {
+      errno = 0;
+      if (!read_some(errors_, stale, 0, ignored) || errno == EAGAIN) break;
+    }
+  }
+  {
+    SigpipeBlock no_sigpipe;
+    while (!request.empty()) {
+      const ssize_t written = ::write(requests_, request.data(), request.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written < 0) {
+        // Gone before it could take the request (a pipe closed by its death): it died.
+        if (errno == EPIPE) {
+          result.died = true;
+          reap(result, deadline);
+          return result;
+        }
+        result.error = last_error();
+        stop();
+        return result;
+      }
+      request.remove_prefix(static_cast<std::size_t>(written));
+    }
+  }
+  std::optional<std::size_t> expected;
+  for (;;) {
+    if (!expected) {
+      expected = reply_size(result.reply, result.malformed);
+      if (result.malformed || (expected && *expected > cap)) {
+        result.malformed = true;
+        stop();
+        return result;
+      }
+    }
+    if (expected && result.reply.size() >= *expected) {
+      if (result.reply.size() > *expected) {
+        // More than one reply for one request: not the exchange it claims to speak.
+        result.malformed = true;
+        stop();
+        return result;
+      }
+      result.complete = true;
+      return result;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      result.timed_out = true;
+      stop();
+      return result;
+    }
+    pollfd watch{replies_, POLLIN, 0};
+    const int polled = ::poll(&watch, 1, poll_wait(deadline));
+    if (polled < 0 && errno != EINTR) {
+      result.error = last_error();
+      stop();
+      return result;
+    }
+    if (polled <= 0) continue;
+    bool overflowed = false;
+    if (!read_some(replies_, result.reply, cap + 1, overflowed) || overflowed) {
+      if (overflowed) {
+        result.malformed = true;
+        stop();
+        return result;
+      }
+      result.died = true;
+      reap(result, deadline);
+      return result;
+    }
+  }
+}
+
+}  // namespace font_lib

@@ -40,4 +40,67 @@ struct OutputCaps {
                                     std::optional<std::chrono::milliseconds> time_limit,
                                     OutputCaps caps = {});
 
+// A helper kept running across exchanges, for work where starting a process would cost more than
+// the work itself. Requests go to the helper's descriptor 3; its standard input is /dev/null, so a
+// program that does not know the exchange sees an empty input and ends. Like run_child's, the
+// helper leads a process group of its own, and each exchange has a time limit past which the group
+// is killed. Our ends of the pipes are closed on exec, so no other program we start holds them,
+// and the helper sees its requests end when we exit, however we exit. Not thread-safe: one
+// exchange at a time.
+class ResidentChild {
+ public:
+  // How much of a reply has arrived: nothing while its size is not known yet, else the size of
+  // the whole reply. Sets `malformed` for bytes that are no reply.
+  using ReplySize = std::optional<std::size_t> (*)(std::string_view received, bool& malformed);
+
+  struct Exchange {
+    std::string reply;            // the whole reply, when complete
+    bool complete = false;
+    bool timed_out = false;       // the helper was killed at the time limit
+    bool died = false;            // the helper ended before its reply was whole
+    bool malformed = false;       // it wrote something else, or a reply past the cap; it was killed
+    std::error_code error;        // the helper could not be written to or watched; it was killed
+    int wait_status = 0;          // for a helper that died, as waitpid reports it
+    std::string err;              // for a helper that died: the end of its standard error
+  };
+
+  ResidentChild() = default;
+  ResidentChild(const ResidentChild&) = delete;
+  ResidentChild& operator=(const ResidentChild&) = delete;
+  ~ResidentChild();
+
+  // Starts `argv` and waits up to `time_limit` for `greeting` on its standard output. Otherwise
+  // the helper is stopped and `refused` (for a program that answers something else or ends) or
+  // the error is set.
+  struct Start {
+    std::error_code error;
+    bool refused = false;
+    bool timed_out = false;
+  };
+  [[nodiscard]] Start start(const std::vector<std::string>& argv, std::string_view greeting,
+                            std::chrono::milliseconds time_limit);
+
+  // Whether a helper is running; one that has ended meanwhile is reaped.
+  [[nodiscard]] bool running();
+  [[nodiscard]] int pid() const noexcept { return pid_; }
+
+  // Sends `request` and reads the reply, at most `cap` bytes of it.
+  [[nodiscard]] Exchange exchange(std::string_view request, std::chrono::milliseconds time_limit,
+                                  ReplySize reply_size, std::size_t cap);
+
+  // Kills and reaps the helper, if any.
+  void stop() noexcept;
+
+ private:
+  void close_pipes() noexcept;
+  // The helper has ended (or is made to): reaps it, keeping its status and what is left of its
+  // standard error.
+  void reap(Exchange& exchange, std::chrono::steady_clock::time_point deadline);
+
+  int pid_ = -1;
+  int requests_ = -1;
+  int replies_ = -1;
+  int errors_ = -1;
+};
+
 }  // namespace font_lib

@@ -3,10 +3,13 @@
 // without the agent.
 #include "font_preview.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -19,7 +22,8 @@
 #include "child_process.h"
 #include "font_log.h"
 #include "fonts_mac.h"
-#include "text_tools/generate_svg.h"
+#include "text_tools/preview.h"
+#include "text_tools/preview_serve.h"
 #include "text_tools/utf8.h"
 #include "utf8_lossy.h"
 
@@ -27,17 +31,12 @@ namespace font_lib {
 
 namespace {
 
-// Far beyond any real preview (the text is at most 1000 bytes); an agent that writes more is
-// broken and must not fill memory until its time limit.
-constexpr std::size_t MAX_SVG_BYTES = std::size_t{64} << 20;
+// A family name set in outlines is a few kilobytes per glyph even in a detailed CJK face, so a
+// real name stays far below this; a font made to draw megabytes of outlines for its name is
+// refused instead of filling memory and the app's window.
+constexpr std::size_t MAX_SVG_BYTES = std::size_t{4} << 20;
 // The start of a runaway message is message enough.
 constexpr std::size_t MAX_MESSAGE_BYTES = std::size_t{1} << 20;
-
-// The in-process renderer shares one FreeType library, which two threads must not use at once.
-std::mutex& in_process_preview_mutex() {
-  static std::mutex mutex;
-  return mutex;
-}
 
 // Unicode's White_Space property.
 bool is_white_space(std::uint32_t c) {
@@ -51,6 +50,11 @@ bool is_blank(std::string_view text) {
     if (!is_white_space(c)) return false;
   }
   return true;
+}
+
+FontError too_large() {
+  return FontError::failed_to_generate_svg(
+      {"process returned an SVG of more than " + std::to_string(MAX_SVG_BYTES) + " bytes", std::nullopt});
 }
 
 FontError agent_failure(std::string what, std::error_code cause) {
@@ -71,33 +75,185 @@ std::vector<std::string> preview_arguments(const std::string& file,
   return args;
 }
 
-FontResult<std::string> ask_agent(AgentCommand command, const std::string& file,
-                                  const std::optional<std::string>& postscript,
-                                  const std::optional<std::string>& family,
-                                  const std::optional<std::string>& style, float font_size) {
-  command.args = preview_arguments(file, postscript, family, style, font_size);
-  const auto limit = agent_time_limits().preview;
-  const ChildOutput run = run_child(command.argv(), "", limit, {MAX_SVG_BYTES, MAX_MESSAGE_BYTES});
-  if (run.start_error) return agent_failure("failed to start the font agent", run.start_error);
+// What stat tells of a file: a failed preview is not tried again until any of it changes.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modified_s = 0, modified_ns = 0, changed_s = 0, changed_ns = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+std::optional<FileStamp> stamp_of(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+#ifdef __APPLE__
+  const timespec modified = status.st_mtimespec;
+  const timespec changed = status.st_ctimespec;
+#else
+  const timespec modified = status.st_mtim;
+  const timespec changed = status.st_ctim;
+#endif
+  return FileStamp{status.st_dev, status.st_ino, status.st_size, modified.tv_sec, modified.tv_nsec,
+                   changed.tv_sec, changed.tv_nsec};
+}
+
+// How a preview run ended; a lasting outcome is one the same file gives again.
+struct Outcome {
+  FontResult<std::string> svg{std::string()};
+  bool lasting = true;
+};
+
+// What the agent's output says, whether it ran for this preview alone or as the resident agent.
+Outcome interpret(const ChildOutput& run, std::chrono::milliseconds limit) {
+  // The agent could not be started or watched: a matter of this moment, not of the file.
+  if (run.start_error) return {agent_failure("failed to start the font agent", run.start_error), false};
   if (run.timed_out) {
-    return FontError::failed_to_generate_svg(
+    return {FontError::failed_to_generate_svg(
         {"the font agent did not finish within " + std::to_string(limit.count()) + " ms and was stopped",
-         std::make_error_code(std::errc::timed_out)});
+         std::make_error_code(std::errc::timed_out)})};
   }
-  if (run.wait_error) return agent_failure("failed to wait for the font agent", run.wait_error);
+  if (run.wait_error) return {agent_failure("failed to wait for the font agent", run.wait_error), false};
   // Whatever the exit status, a message means failure and an SVG without one means success.
   std::string message = utf8_lossy(run.err);
-  if (!message.empty()) return FontError::failed_to_generate_svg({std::move(message), std::nullopt});
-  if (run.out_overflowed) {
-    return FontError::failed_to_generate_svg(
-        {"process returned an SVG of more than " + std::to_string(MAX_SVG_BYTES) + " bytes", std::nullopt});
-  }
+  if (!message.empty()) return {FontError::failed_to_generate_svg({std::move(message), std::nullopt})};
+  if (run.out_overflowed) return {too_large()};
   std::string svg = utf8_lossy(run.out);
-  if (is_blank(svg)) return FontError::failed_to_generate_svg({"process returned empty SVG", std::nullopt});
-  return svg;
+  if (is_blank(svg)) return {FontError::failed_to_generate_svg({"process returned empty SVG", std::nullopt})};
+  return {std::move(svg)};
+}
+
+std::optional<std::size_t> serve_reply_size(std::string_view received, bool& malformed) {
+  const auto header = parse_serve_reply_header(received, malformed);
+  if (!header) return std::nullopt;
+  return header->header_size + header->out_size + header->err_size;
+}
+
+// The agent kept running across previews, so that a preview costs no process start. One preview
+// at a time goes to it; a preview asked for meanwhile (from another thread) runs in an agent of
+// its own, as does every preview when the agent at hand does not know the resident mode.
+struct ResidentAgent {
+  std::mutex mutex;
+  ResidentChild child;
+  std::optional<FileStamp> running;  // the program the child was started from
+  std::optional<FileStamp> refused;  // a program that did not take up the resident mode
+};
+
+ResidentAgent& resident_agent() {
+  // Leaked on purpose: the agent ends with our process, by the end of its requests.
+  static auto* const agent = new ResidentAgent;
+  return *agent;
+}
+
+// The resident agent's answer, or nothing when the preview is to run in an agent of its own.
+std::optional<ChildOutput> ask_resident(const AgentCommand& command, const FileStamp& program,
+                                        const std::vector<std::string>& args, long face_hint,
+                                        std::chrono::milliseconds limit) {
+  ResidentAgent& agent = resident_agent();
+  std::unique_lock lock(agent.mutex, std::try_to_lock);
+  if (!lock || agent.refused == program) return std::nullopt;
+  // A new agent (the app was updated) replaces the running one.
+  if (agent.child.running() && agent.running != program) agent.child.stop();
+  if (!agent.child.running()) {
+    const ResidentChild::Start started = agent.child.start({command.program, "--serve"}, SERVE_GREETING, limit);
+    if (started.refused || started.timed_out) agent.refused = program;
+    if (!agent.child.running()) return std::nullopt;
+    agent.running = program;
+  }
+  const std::size_t cap = MAX_SVG_BYTES + MAX_MESSAGE_BYTES + 64;
+  ResidentChild::Exchange exchange =
+      agent.child.exchange(encode_serve_request({face_hint, args}), limit, serve_reply_size, cap);
+  ChildOutput run;
+  if (exchange.complete) {
+    bool malformed = false;
+    const auto header = parse_serve_reply_header(exchange.reply, malformed);
+    run.out = exchange.reply.substr(header->header_size, header->out_size);
+    run.err = exchange.reply.substr(header->header_size + header->out_size);
+    run.wait_status = header->exit_code << 8;
+    return run;
+  }
+  // A reply too large to take: the one-shot run's cap, as far as the caller can tell.
+  if (exchange.malformed) {
+    bool malformed = false;
+    if (parse_serve_reply_header(exchange.reply, malformed)) {
+      run.out_overflowed = true;
+    } else {
+      run.err = "the font agent sent a malformed reply";
+    }
+    return run;
+  }
+  run.timed_out = exchange.timed_out;
+  run.wait_error = exchange.error;
+  run.wait_status = exchange.wait_status;
+  // The agent died on this preview: it fails as a one-shot agent's crash does, and the next
+  // preview starts a new agent.
+  run.err = std::move(exchange.err);
+  return run;
+}
+
+Outcome ask_agent(AgentCommand command, const std::optional<FileStamp>& program, const std::string& file,
+                  const std::optional<std::string>& postscript, const std::optional<std::string>& family,
+                  const std::optional<std::string>& style, float font_size, long face_hint) {
+  command.args = preview_arguments(file, postscript, family, style, font_size);
+  const auto limit = agent_time_limits().preview;
+  if (program) {
+    if (auto run = ask_resident(command, *program, command.args, face_hint, limit)) return interpret(*run, limit);
+  }
+  return interpret(run_child(command.argv(), "", limit, {MAX_SVG_BYTES, MAX_MESSAGE_BYTES}), limit);
+}
+
+// Failed previews, so that a font which hangs or breaks the renderer costs its time limit once
+// per change of the file rather than on every call. Bounded: emptied when full.
+class FailedPreviews {
+ public:
+  using Stamps = std::pair<FileStamp, FileStamp>;  // the file's and the agent's
+  static constexpr std::size_t MAX_ENTRIES = 1024;
+
+  std::optional<FontError> find(const std::string& key, const Stamps& stamp) {
+    const std::lock_guard lock(mutex_);
+    const auto found = failures_.find(key);
+    if (found == failures_.end()) return std::nullopt;
+    if (found->second.first == stamp) return found->second.second;
+    failures_.erase(found);
+    return std::nullopt;
+  }
+
+  void remember(const std::string& key, const Stamps& stamp, const FontError& error) {
+    const std::lock_guard lock(mutex_);
+    if (failures_.size() >= MAX_ENTRIES) failures_.clear();
+    failures_.insert_or_assign(key, std::pair{stamp, error});
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, std::pair<Stamps, FontError>> failures_;
+};
+
+FailedPreviews& failed_previews() {
+  // Leaked on purpose, as the catalogue is: no destructor runs while another thread previews.
+  static auto* const failures = new FailedPreviews;
+  return *failures;
+}
+
+// One key per request: the file and everything that is handed to the renderer.
+std::string request_key(const std::string& file, const std::optional<std::string>& postscript,
+                        const std::optional<std::string>& family, const std::optional<std::string>& style,
+                        float font_size) {
+  std::string key = file;
+  for (const auto* name : {&postscript, &family, &style}) {
+    key += name->has_value() ? '+' : '-';
+    if (*name) key += std::to_string(name->value().size()) + ':' + name->value();
+  }
+  return key + '@' + font_size_argument(font_size);
 }
 
 }  // namespace
+
+int resident_preview_agent_pid() {
+  ResidentAgent& agent = resident_agent();
+  const std::lock_guard lock(agent.mutex);
+  return agent.child.running() ? agent.child.pid() : -1;
+}
 
 std::string font_size_argument(float font_size) {
   if (std::isnan(font_size)) return "NaN";
@@ -141,36 +297,96 @@ std::string font_size_argument(float font_size) {
   return out;
 }
 
-std::string generate_svg_unsanitized(const std::string& path, const std::optional<std::string>& postscript,
-                                     const std::optional<std::string>& family,
-                                     const std::optional<std::string>& style, float font_size) {
-  const std::lock_guard lock(in_process_preview_mutex());
-  return generate_svg(path, font_size, postscript.value_or(""), family.value_or(""), style.value_or(""));
+FontResult<std::string> generate_svg_unsanitized(const std::string& path,
+                                                 const std::optional<std::string>& postscript,
+                                                 const std::optional<std::string>& family,
+                                                 const std::optional<std::string>& style, float font_size) {
+  bindings::PreviewResult result = bindings::MakeSVG(path, font_size, postscript.value_or(""),
+                                                     family.value_or(""), style.value_or(""), std::string());
+  // The same error as the agent's: its message is what the agent would write to standard error.
+  if (!result.has_value()) {
+    return FontError::failed_to_generate_svg(
+        {utf8_lossy(std::string(bindings::PreviewFailureMessage(result.failure()))), std::nullopt});
+  }
+  if (result.svg().size() > MAX_SVG_BYTES) return too_large();
+  return std::move(result.svg());
 }
 
-FontResult<std::string> sanitized_corrected_font_path(const std::string& path,
-                                                      const std::optional<std::string>& postscript) {
+namespace {
+
+struct Corrected {
+  std::string file;
+  long face_hint = -1;
+};
+
+// Where the catalogue saw the face: the position of the first record with the PostScript name,
+// when the file's records are one per face (no named instances) and no earlier record matches by
+// family and style. The agent checks the hint against the file, so a wrong one costs only time.
+long face_hint_for(const std::vector<FontInfo>& faces, const std::optional<std::string>& postscript,
+                   const std::optional<std::string>& family, const std::optional<std::string>& style) {
+  if (!postscript || postscript->empty()) return -1;
+  const bool by_names = family && style && !family->empty() && !style->empty();
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    if (faces[i].variation_axes) return -1;
+  }
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    if (faces[i].postscript == *postscript) return static_cast<long>(i);
+    if (by_names && faces[i].family == *family && faces[i].style == *style) return -1;
+  }
+  return -1;
+}
+
+FontResult<Corrected> correct(const std::string& path, const std::optional<std::string>& postscript,
+                              const std::optional<std::string>& family, const std::optional<std::string>& style) {
   const auto cache = lock_catalogue();
   if (cache->should_update_cached_font(path)) cache->update_cache_if_needed();
   const auto entry = cache->fonts.find(path);
   if (entry == cache->fonts.end()) return FontError::invalid_path_parameter(path);
   std::optional<std::string> name = postscript;
   if (!name && !entry->second.empty()) name = entry->second.front().postscript;
-  if (auto corrected = fonts_mac::get_corrected_font_file_path(path, name)) return std::move(*corrected);
-  return FontError::failed_to_correct_path(path, postscript);
+  auto corrected = fonts_mac::get_corrected_font_file_path(path, name);
+  if (!corrected) return FontError::failed_to_correct_path(path, postscript);
+  // A resource fork holds other data than the catalogue read.
+  const long hint = *corrected == path ? face_hint_for(entry->second, postscript, family, style) : -1;
+  return Corrected{std::move(*corrected), hint};
+}
+
+}  // namespace
+
+FontResult<std::string> sanitized_corrected_font_path(const std::string& path,
+                                                      const std::optional<std::string>& postscript) {
+  auto corrected = correct(path, postscript, std::nullopt, std::nullopt);
+  if (!corrected) return corrected.error();
+  return std::move(corrected.value().file);
 }
 
 FontResult<std::string> get_font_preview(const std::string& path, const std::optional<std::string>& postscript,
                                          const std::optional<std::string>& family,
                                          const std::optional<std::string>& style, float font_size) {
-  auto corrected = sanitized_corrected_font_path(path, postscript);
+  auto corrected = correct(path, postscript, family, style);
   if (!corrected) return corrected.error();
+  const std::string& file = corrected.value().file;
   auto command = get_base_command();
-  if (!command) {
-    log()->warn("[fonts] failed to spawn agent: {}", command.error().debug());
-    return generate_svg_unsanitized(corrected.value(), postscript, family, style, font_size);
+  // Taken before the run, so that a file changed during it is tried again. A new agent (an update
+  // of the app) may well render what the last one could not, so it counts as a change as well.
+  const std::optional<FileStamp> file_stamp = stamp_of(file);
+  const std::optional<FileStamp> agent_stamp = command ? stamp_of(command.value().program) : FileStamp{};
+  std::optional<std::pair<FileStamp, FileStamp>> stamp;
+  if (file_stamp && agent_stamp) stamp.emplace(*file_stamp, *agent_stamp);
+  const std::string key = request_key(file, postscript, family, style, font_size);
+  if (stamp) {
+    if (auto failure = failed_previews().find(key, *stamp)) return *std::move(failure);
   }
-  return ask_agent(std::move(command).value(), corrected.value(), postscript, family, style, font_size);
+  Outcome outcome;
+  if (command) {
+    outcome = ask_agent(std::move(command).value(), agent_stamp, file, postscript, family, style, font_size,
+                        corrected.value().face_hint);
+  } else {
+    log()->warn("[fonts] failed to spawn agent: {}", command.error().debug());
+    outcome.svg = generate_svg_unsanitized(file, postscript, family, style, font_size);
+  }
+  if (!outcome.svg && outcome.lasting && stamp) failed_previews().remember(key, *stamp, outcome.svg.error());
+  return std::move(outcome.svg);
 }
 
 }  // namespace font_lib

@@ -12,16 +12,20 @@ namespace font_lib {
 // Only paths in the catalogue are previewed; an unknown or changed path brings the catalogue up
 // to date first. The catalogue's lock is released before the agent runs. Names that are present
 // (empty ones too) are handed to the agent; the in-process preview takes an absent name as empty.
-// Fails with InvalidPathParameter, FailedToCorrectPath or FailedToGenerateSvg.
+// Fails with InvalidPathParameter, FailedToCorrectPath or FailedToGenerateSvg. A preview that
+// failed for a lasting reason (the renderer's message, a time-out, a crash, a document too large)
+// gives the same failure again without a new run until the file's stat changes.
 [[nodiscard]] FontResult<std::string> get_font_preview(const std::string& path,
                                                        const std::optional<std::string>& postscript,
                                                        const std::optional<std::string>& family,
                                                        const std::optional<std::string>& style,
                                                        float font_size);
 
-// The preview made in this process, or the empty text; no catalogue check of its own, so only
-// for a path that has passed sanitized_corrected_font_path.
-[[nodiscard]] std::string generate_svg_unsanitized(const std::string& path,
+// The preview made in this process, failing as the agent's does (FailedToGenerateSvg with the
+// message the agent writes); no catalogue check of its own, so only for a path that has passed
+// sanitized_corrected_font_path. The file is read, never mapped, so that a file truncated
+// meanwhile cannot raise SIGBUS in the app.
+[[nodiscard]] FontResult<std::string> generate_svg_unsanitized(const std::string& path,
                                                    const std::optional<std::string>& postscript,
                                                    const std::optional<std::string>& family,
                                                    const std::optional<std::string>& style,
@@ -32,6 +36,9 @@ namespace font_lib {
 // Takes the catalogue's lock.
 [[nodiscard]] FontResult<std::string> sanitized_corrected_font_path(
     const std::string& path, const std::optional<std::string>& postscript);
+
+// The process id of the agent kept running across previews, or -1 when none runs. For tests.
+[[nodiscard]] int resident_preview_agent_pid();
 
 // How the agent is told the size: the shortest decimal that reads back as the same float, never
 // with an exponent ("12", "10.5", "NaN", "inf").

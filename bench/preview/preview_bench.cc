@@ -1,6 +1,7 @@
-// How long one font preview takes made in this process, made through the font agent (as the
-// catalogue makes it), and, in the same run, how long HarfBuzz's hb-view takes to write an SVG of
-// the same text in the same face, instance and size.
+// How long one font preview takes made in this process, made by a font agent started for it (the
+// one-shot -g mode), made by the resident agent (as the catalogue makes it, with the catalogue's
+// face index hint), and, in the same run, how long HarfBuzz's hb-view takes to write an SVG of the
+// same text in the same face, instance and size.
 //
 //   build/bin/preview_bench [runs]
 #include <ft2build.h>
@@ -32,6 +33,7 @@
 #include "child_process.h"
 #include "text_tools/font.h"
 #include "text_tools/preview.h"
+#include "text_tools/preview_serve.h"
 
 namespace {
 
@@ -47,6 +49,7 @@ struct Case {
   std::string path;
   std::string postscript, family, style;
   std::string hb_view_font;  // what hb-view can read: the same file, or the woff2 unpacked
+  long face_hint = -1;       // what the catalogue would hint: the face's position in a collection
 };
 
 struct Resolved {
@@ -230,8 +233,14 @@ int main(int argc, char** argv) {
       {"Latin TrueType (DejaVu Sans)", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "DejaVuSans", "", "", ""},
       {"Latin CFF (Nimbus Sans)", "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf",
        "NimbusSans-Regular", "", "", ""},
-      {"CJK collection, SC face", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
-       "NotoSansCJKsc-Regular", "", "", ""},
+      {"CJK collection, face 2 (SC)", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+       "NotoSansCJKsc-Regular", "", "", "", 2},
+      {"CJK collection, face 4 (HK)", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+       "NotoSansCJKhk-Regular", "", "", "", 4},
+      {"CJK collection, face 9 (Mono HK)", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+       "NotoSansMonoCJKhk-Regular", "", "", "", 9},
+      {"CJK serif collection, face 2 (SC)", "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc",
+       "NotoSerifCJKsc-Regular", "", "", "", 2},
   };
   if (fs::exists(kRecursiveWoff2)) {
     const std::string unpacked = UnpackWoff2(scratch);
@@ -248,8 +257,12 @@ int main(int argc, char** argv) {
 
   std::printf("font preview, %g points; median and fastest of %d runs, in milliseconds\n",
               static_cast<double>(kFontSize), runs);
-  std::printf("%-36s %8s %17s %17s %17s %9s %9s\n", "face", "size", "in-process", "agent", "hb-view svg",
-              "hb/agent", "hb/in-pr");
+  font_lib::ResidentChild resident;
+  const auto started = resident.start({VEXLO_AGENT_PATH, "--serve"}, font_lib::SERVE_GREETING, 60s);
+  if (!resident.running()) std::printf("the resident agent could not be started\n");
+  static_cast<void>(started);
+  std::printf("%-36s %8s %17s %17s %17s %17s %9s %9s\n", "face", "size", "in-process", "one-shot agent",
+              "resident agent", "hb-view svg", "res/hb", "one/hb");
   for (Case& c : cases) {
     if (!fs::exists(c.path)) {
       std::printf("%-36s (not installed: %s)\n", c.label.c_str(), c.path.c_str());
@@ -269,6 +282,23 @@ int main(int argc, char** argv) {
                              "--postscript=" + c.postscript, "--family=" + c.family, "--style=" + c.style});
       return run.err.empty() && run.out.starts_with("<svg");
     };
+    const auto resident_agent = [&] {
+      if (!resident.running()) return false;
+      const std::vector<std::string> args{"-g", "--file=" + c.path, "--font_size=" + FontSizeArgument(),
+                                          "--postscript=" + c.postscript, "--family=" + c.family,
+                                          "--style=" + c.style};
+      const auto exchange = resident.exchange(
+          font_lib::encode_serve_request({c.face_hint, args}), 60s,
+          [](std::string_view received, bool& malformed) -> std::optional<std::size_t> {
+            const auto header = font_lib::parse_serve_reply_header(received, malformed);
+            if (!header) return std::nullopt;
+            return header->header_size + header->out_size + header->err_size;
+          },
+          std::size_t{64} << 20);
+      bool malformed = false;
+      const auto header = font_lib::parse_serve_reply_header(exchange.reply, malformed);
+      return exchange.complete && header && header->err_size == 0 && header->out_size > 0;
+    };
     std::function<bool()> hb_view;
     if (!c.hb_view_font.empty()) {
       std::vector<std::string> args = {"hb-view",
@@ -281,16 +311,16 @@ int main(int argc, char** argv) {
       if (!resolved->variations.empty()) args.push_back("--variations=" + resolved->variations);
       hb_view = [args] { return Spawn(args).exited_zero; };
     }
-    const std::vector<Timing> t = MeasureInTurn(runs, {in_process, agent, hb_view});
+    const std::vector<Timing> t = MeasureInTurn(runs, {in_process, agent, resident_agent, hb_view});
     const double size_mb = static_cast<double>(fs::file_size(c.path)) / 1e6;
     std::printf("%-36s %6.2fMB", c.label.c_str(), size_mb);
     for (const Timing& timing : t) PrintTiming(timing);
-    if (t[0].ok && t[1].ok && t[2].ok) {
-      std::printf(" %8.1fx %8.1fx", t[2].median_ms / t[1].median_ms, t[2].median_ms / t[0].median_ms);
-    }
+    if (t[2].ok && t[3].ok) std::printf(" %8.2fx", t[2].median_ms / t[3].median_ms);
+    if (t[1].ok && t[3].ok) std::printf(" %8.2fx", t[1].median_ms / t[3].median_ms);
     std::printf("\n");
   }
-  std::printf("hb/agent: how many times faster the agent is than hb-view; hb/in-pr: the same for in-process\n");
+  std::printf("res/hb and one/hb: the resident and one-shot agents' medians over hb-view's (the goal: at most 0.8)\n");
+  resident.stop();
   std::error_code ignored;
   fs::remove_all(scratch, ignored);
   return 0;

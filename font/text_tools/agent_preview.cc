@@ -72,12 +72,14 @@ std::variant<PreviewRequest, std::string> ParseArguments(const std::vector<std::
 
 }  // namespace
 
-PreviewReply answer_preview_request(const std::vector<std::string_view>& args) {
+PreviewReply answer_preview_request(const std::vector<std::string_view>& args, long face_hint,
+                                    bindings::UnpackedFonts* unpacked) {
   auto parsed = ParseArguments(args);
   if (const auto* problem = std::get_if<std::string>(&parsed)) return Refusal(*problem);
   const PreviewRequest& request = std::get<PreviewRequest>(parsed);
   bindings::PreviewResult result = bindings::MakeSVG(request.path, request.font_size, request.postscript,
-                                                     request.family, request.style, std::string());
+                                                     request.family, request.style, std::string(),
+                                                     {bindings::FileAccess::Map, face_hint, unpacked});
   PreviewReply reply;
   if (result.has_value()) {
     reply.out = std::move(result.svg());

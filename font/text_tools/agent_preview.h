@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+namespace bindings {
+class UnpackedFonts;
+}  // namespace bindings
+
 namespace font_lib {
 
 struct PreviewRequest {
@@ -26,7 +30,10 @@ struct PreviewReply {
   int exit_code = 0;
 };
 
-// `args` are the arguments after the program name, "-g" first.
-[[nodiscard]] PreviewReply answer_preview_request(const std::vector<std::string_view>& args);
+// `args` are the arguments after the program name, "-g" first. `face_hint` is the resident
+// mode's hint (see TextTools::SelectFace); the one-shot mode has none.
+// `unpacked`, when given, keeps decompressed WOFF and WOFF2 files across requests.
+[[nodiscard]] PreviewReply answer_preview_request(const std::vector<std::string_view>& args, long face_hint = -1,
+                                                  bindings::UnpackedFonts* unpacked = nullptr);
 
 }  // namespace font_lib

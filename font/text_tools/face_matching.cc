@@ -105,7 +105,7 @@ long Font::variationIndexMatchingNames(const unsigned char* data, std::size_t si
 }
 
 FaceSelection SelectFace(const unsigned char* data, std::size_t size, const char* postscript,
-                         const char* family, const char* style) {
+                         const char* family, const char* style, long face_hint) {
   FaceSelection selection;
   if (!CanSearch(postscript, family, style)) {
     selection.face = OpenMemoryFace(data, size, 0);
@@ -113,7 +113,15 @@ FaceSelection SelectFace(const unsigned char* data, std::size_t size, const char
   }
   // Each face opened once where the two searches above open face 0 up to three times: opening is
   // what a preview mostly spends its time on (a WOFF2 file is decompressed on every open).
-  FaceSearch faces = FindFace(data, size, postscript, family, style, true);
+  FaceSearch faces;
+  if (face_hint > 0) {
+    FacePtr hinted = OpenMemoryFace(data, size, face_hint);
+    if (hinted && Matches(hinted.get(), postscript, family, style)) {
+      faces.index = face_hint;
+      faces.matched = std::move(hinted);
+    }
+  }
+  if (faces.index < 0) faces = FindFace(data, size, postscript, family, style, true);
   FacePtr first = faces.index == 0 ? std::move(faces.matched) : std::move(faces.first);
   if (!first) first = OpenMemoryFace(data, size, 0);
   InstanceSearch instance;

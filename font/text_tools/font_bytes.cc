@@ -43,13 +43,14 @@ FontFileBytes::FontFileBytes(FontFileBytes&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
       mapped_(std::exchange(other.mapped_, false)),
-      copy_(std::move(other.copy_)) {}
+      copy_(std::move(other.copy_)),
+      identity_(other.identity_) {}
 
 FontFileBytes::~FontFileBytes() {
   if (mapped_) ::munmap(const_cast<unsigned char*>(data_), size_);
 }
 
-std::variant<FontFileBytes, PreviewFailure> FontFileBytes::Read(const std::string& path) {
+std::variant<FontFileBytes, PreviewFailure> FontFileBytes::Read(const std::string& path, FileAccess access) {
   // Non-blocking, so that a pipe given a font's name cannot stall the preview in open().
   const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return PreviewFailure::CouldNotLoadFile;
@@ -59,8 +60,20 @@ std::variant<FontFileBytes, PreviewFailure> FontFileBytes::Read(const std::strin
   }
   FontFileBytes bytes;
   bytes.size_ = static_cast<std::size_t>(status.st_size);
+#ifdef __APPLE__
+  const timespec modified = status.st_mtimespec;
+  const timespec changed = status.st_ctimespec;
+#else
+  const timespec modified = status.st_mtim;
+  const timespec changed = status.st_ctim;
+#endif
+  bytes.identity_ = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+                     static_cast<std::uint64_t>(status.st_size), modified.tv_sec, modified.tv_nsec,
+                     changed.tv_sec, changed.tv_nsec};
   if (bytes.size_ == 0) return bytes;  // no face can be opened from it, which the caller reports
-  void* mapping = ::mmap(nullptr, bytes.size_, PROT_READ, MAP_PRIVATE, fd.get(), 0);
+  void* mapping = access == FileAccess::Map
+                      ? ::mmap(nullptr, bytes.size_, PROT_READ, MAP_PRIVATE, fd.get(), 0)
+                      : MAP_FAILED;
   if (mapping != MAP_FAILED) {
     bytes.data_ = static_cast<const unsigned char*>(mapping);
     bytes.mapped_ = true;

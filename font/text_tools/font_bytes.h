@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <variant>
@@ -10,8 +11,12 @@
 
 namespace bindings {
 
-// The whole file, mapped read-only rather than copied: a CJK collection is 20 MB, of which a
-// preview touches a few hundred kilobytes. Files that cannot be mapped are read instead.
+// How the file's bytes are had. A mapping is cheaper (a CJK collection is 20 MB, of which a
+// preview touches a few hundred kilobytes), but a file truncated under it raises SIGBUS on the next
+// touch: only the agent, whose crash is contained, may map; the app's own process reads.
+enum class FileAccess : std::uint8_t { Read, Map };
+
+// The whole file, mapped read-only or copied. Files that cannot be mapped are read instead.
 class FontFileBytes {
  public:
   FontFileBytes() = default;
@@ -21,18 +26,28 @@ class FontFileBytes {
   FontFileBytes& operator=(const FontFileBytes&) = delete;
   ~FontFileBytes();
 
+  // What stat told of the file when it was read: a file with the same identity has the same bytes.
+  struct Identity {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified_s = 0, modified_ns = 0, changed_s = 0, changed_ns = 0;
+    friend bool operator==(const Identity&, const Identity&) = default;
+  };
+
   [[nodiscard]] const unsigned char* data() const { return data_; }
+  [[nodiscard]] const Identity& identity() const { return identity_; }
   [[nodiscard]] std::size_t size() const { return size_; }
 
   // CouldNotLoadFile when the file cannot be opened; CouldNotReadFile when it is no regular file
   // (a folder, a pipe, which would block) or reading it fails.
-  [[nodiscard]] static std::variant<FontFileBytes, PreviewFailure> Read(const std::string& path);
+  [[nodiscard]] static std::variant<FontFileBytes, PreviewFailure> Read(const std::string& path,
+                                                                       FileAccess access);
 
  private:
   const unsigned char* data_ = nullptr;
   std::size_t size_ = 0;
   bool mapped_ = false;
   std::unique_ptr<unsigned char[]> copy_;
+  Identity identity_;
 };
 
 }  // namespace bindings

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 
 namespace TextTools {
@@ -13,6 +14,10 @@ namespace TextTools {
 // Created by the first call and never destroyed; null for good when creating it failed. Faces
 // opened on it must not be used from two threads at once, so previews run one at a time.
 [[nodiscard]] FT_Library ft_library();
+
+// Held by whoever opens or uses faces on ft_library() where other threads may do the same (the
+// app's in-process previews). Never destroyed, like the library.
+[[nodiscard]] std::mutex& ft_library_mutex();
 
 struct FaceCloser {
   void operator()(FT_Face face) const noexcept { FT_Done_Face(face); }

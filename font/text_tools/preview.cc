@@ -1,6 +1,8 @@
 #include "text_tools/preview.h"
 
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "parsing/font_file.h"
@@ -13,6 +15,12 @@ namespace bindings {
 namespace {
 
 constexpr std::size_t kMaxTextBytes = 1000;
+constexpr std::size_t kMaxUnpackedFiles = 8;
+constexpr std::size_t kMaxUnpackedBytes = std::size_t{64} << 20;
+
+bool IsWoff(const unsigned char* data, std::size_t size) {
+  return size >= 4 && data[0] == 'w' && data[1] == 'O' && data[2] == 'F' && (data[3] == 'F' || data[3] == '2');
+}
 constexpr float kHeadroom = 16;
 
 }  // namespace
@@ -31,18 +39,57 @@ std::string_view PreviewFailureMessage(PreviewFailure failure) {
   return "";
 }
 
+std::shared_ptr<const std::string> UnpackedFonts::find(const std::string& path,
+                                                      const FontFileBytes::Identity& identity) const {
+  for (const Entry& entry : entries_) {
+    if (entry.path == path && entry.identity == identity) return entry.bytes;
+  }
+  return nullptr;
+}
+
+void UnpackedFonts::keep(const std::string& path, const FontFileBytes::Identity& identity, std::string bytes) {
+  if (bytes.size() > kMaxUnpackedBytes) return;
+  std::erase_if(entries_, [&](const Entry& entry) { return entry.path == path; });
+  entries_.push_back({path, identity, std::make_shared<const std::string>(std::move(bytes))});
+  std::size_t total = 0;
+  for (const Entry& entry : entries_) total += entry.bytes->size();
+  while (entries_.size() > kMaxUnpackedFiles || total > kMaxUnpackedBytes) {
+    total -= entries_.front().bytes->size();
+    entries_.erase(entries_.begin());
+  }
+}
+
 PreviewResult MakeSVG(const std::string& path, float font_size, const std::string& postscript,
-                      const std::string& family, const std::string& style, const std::string& text) {
+                      const std::string& family, const std::string& style, const std::string& text,
+                      PreviewOptions options) {
   if (!IsValidFontFileExtension(path)) return PreviewFailure::ExtensionInvalid;
-  auto read = FontFileBytes::Read(path);
+  const std::lock_guard lock(TextTools::ft_library_mutex());
+  auto read = FontFileBytes::Read(path, options.access);
   if (const auto* failure = std::get_if<PreviewFailure>(&read)) return *failure;
   // The bytes must outlive the font, which is declared after them.
   const FontFileBytes& file = std::get<FontFileBytes>(read);
 
   // Face and instance as faceIndexMatchingNames and variationIndexMatchingNames find them, with
   // unmatched searches giving face 0 and no instance.
+  const unsigned char* data = file.data();
+  std::size_t size = file.size();
+  bool packed = options.unpacked != nullptr && IsWoff(data, size);
+  // Held until the font is gone, whatever the cache does meanwhile.
+  std::shared_ptr<const std::string> unpacked;
+  if (packed) unpacked = options.unpacked->find(path, file.identity());
+  if (unpacked) {
+    data = reinterpret_cast<const unsigned char*>(unpacked->data());
+    size = unpacked->size();
+    packed = false;
+  }
   TextTools::FaceSelection selection =
-      TextTools::SelectFace(file.data(), file.size(), postscript.c_str(), family.c_str(), style.c_str());
+      TextTools::SelectFace(data, size, postscript.c_str(), family.c_str(), style.c_str(), options.face_hint);
+  // FreeType reads an opened WOFF or WOFF2 face from a stream over the decompressed font.
+  if (packed && selection.face && selection.face->num_faces == 1 && selection.face->stream != nullptr &&
+      selection.face->stream->base != nullptr && selection.face->stream->size > 0) {
+    const auto* base = reinterpret_cast<const char*>(selection.face->stream->base);
+    options.unpacked->keep(path, file.identity(), std::string(base, base + selection.face->stream->size));
+  }
   TextTools::Font font(std::move(selection.face), selection.instance_index);
   if (!font.isOpen()) return PreviewFailure::CouldNotOpenFont;
 

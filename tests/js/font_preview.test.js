@@ -9,7 +9,42 @@ const fs = require('node:fs');
 const path = require('node:path');
 const test = require('node:test');
 
-const { paths, sandboxFor, runScenario } = require('./helpers');
+const { paths, sandboxFor, runScenario, spawnScenario } = require('./helpers');
+
+// Gone, or a zombie that nothing will wait for: not running either way.
+function processRunning(pid) {
+  let stat;
+  try {
+    stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+  } catch {
+    return false;
+  }
+  return stat.slice(stat.lastIndexOf(')') + 2)[0] !== 'Z';
+}
+
+// Runs in the child: one preview, then the pid of the child's resident agent (found among its
+// children), written out before the child exits or kills itself.
+function findAgentAndEnd(native, { vox, ending }) {
+  const fs = require('node:fs');
+  const preview = native.getFontPreview(vox, 12, '', '', '');
+  let pid = -1;
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^[0-9]+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      const command = fs.readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0');
+      if (parent === process.pid && command.includes('--serve')) pid = Number(entry);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  if (ending === 'SIGKILL') {
+    fs.writeSync(1, JSON.stringify({ pid, preview }));
+    process.kill(process.pid, 'SIGKILL');
+  }
+  return { pid, preview };
+}
 
 const PREVIEW_ERROR = { threw: 'Error', message: 'Unable to fetch font preview.' };
 
@@ -57,15 +92,28 @@ for (const agent of [true, false]) {
     const [voxPreview, blankPreview] = result;
     assert.ok('value' in voxPreview, JSON.stringify(voxPreview));
     assert.deepEqual(Buffer.from(voxPreview.value, 'utf8'), fs.readFileSync(path.join(paths.previewFixtures, 'vox_12.svg')));
-    // A face without visible glyphs: the agent fails with a message of its own, which is dropped;
-    // the in-process renderer gives the empty text instead of failing.
-    assert.deepEqual(blankPreview, agent ? PREVIEW_ERROR : { value: '' });
-    assert.deepEqual(
-      sandbox.previewRuns(),
-      agent
-        ? [vox, blank].map((file) => ['-g', `--file=${file}`, '--font_size=12', '--postscript=', '--family=', '--style='])
-        : [],
-    );
+    // A face without visible glyphs fails the same way through the agent and in-process.
+    assert.deepEqual(blankPreview, PREVIEW_ERROR);
+    // Both previews went to one resident agent.
+    assert.deepEqual(sandbox.agentRunLines().filter((line) => !line.startsWith('-m')), agent ? ['--serve'] : []);
+  });
+}
+
+// The resident agent never outlives the app, whether the app ends normally or is killed.
+for (const ending of ['exit', 'SIGKILL']) {
+  // Processes are found through /proc.
+  test(`the resident agent ends with the app (${ending})`, { skip: !fs.existsSync('/proc/self/stat') }, (t) => {
+    const sandbox = sandboxFor(t);
+    const vox = sandbox.addFont('vox.ttf', paths.previewFixtures);
+    const child = spawnScenario(sandbox, findAgentAndEnd, { params: { vox, ending } });
+    assert.equal(child.signal, ending === 'exit' ? null : 'SIGKILL', child.stderr);
+    const { pid, preview } = JSON.parse(child.stdout);
+    assert.ok(preview.startsWith('<svg'), preview);
+    assert.ok(Number.isInteger(pid) && pid > 0, String(pid));
+    // Bounded, not timed: the agent has until then to see that its requests have ended.
+    const deadline = Date.now() + 20_000;
+    while (processRunning(pid) && Date.now() < deadline) Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 20);
+    assert.equal(processRunning(pid), false, `agent ${pid} outlived the app`);
   });
 }
 

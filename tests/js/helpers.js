@@ -52,7 +52,8 @@ const SAMPLE_SOC_DESCRIPTION = path.join(__dirname, '..', '..', 'platform', 'mac
 //   agent-runs                     one line per agent start: its arguments joined by spaces
 //
 // With `previewAgent` (shell script text) the agent's preview runs ("-g") run that script instead
-// of the real agent, with the same arguments; metadata runs still go to the real agent.
+// of the real agent, with the same arguments; metadata runs still go to the real agent. Without
+// it, previews go to the real agent's resident mode (one "--serve" start for many previews).
 class Sandbox {
   constructor({ fonts = [], agent = true, previewAgent } = {}) {
     this.root = fs.mkdtempSync(path.join(os.tmpdir(), 'vexlo-js-'));
@@ -72,7 +73,9 @@ class Sandbox {
       // A wrapper rather than a link, so the test can tell that the agent really ran.
       const bundle = path.join(this.root, 'Library', 'VexloAgent.app', 'Contents', 'MacOS');
       fs.mkdirSync(bundle, { recursive: true });
-      const standIn = previewAgent === undefined ? '' : `if [ "$1" = -g ]; then\n${previewAgent}\nexit\nfi\n`;
+      // A preview stand-in does not take up the resident mode, so every preview is a "-g" run.
+      const standIn =
+        previewAgent === undefined ? '' : `[ "$1" = --serve ] && exit 0\nif [ "$1" = -g ]; then\n${previewAgent}\nexit\nfi\n`;
       fs.writeFileSync(
         path.join(bundle, 'vexlo_agent'),
         `#!/bin/sh\necho "$*" >> '${this.agentRuns}'\n${standIn}exec '${paths.agent}' "$@"\n`,

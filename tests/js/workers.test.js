@@ -51,3 +51,42 @@ test('main thread and worker both get working functions; Node-API is resolved on
   assert.deepEqual([main.resolutions, worker.resolutions], [1, 1]);
   assert.equal(stderr, '', 'no loader warnings');
 });
+
+// An app that keeps the blocking calls off its main thread loads the module only in workers. When
+// the last of them exits, node unloads the module; nothing of ours may be left for node's own exit
+// to run after that.
+test('module loaded only in workers, one after the other: the process exits cleanly', (t) => {
+  const { spawnSync } = require('node:child_process');
+  const sandbox = sandboxFor(t, { fonts: ['question_typographic.ttf'] });
+  const script = `
+    'use strict';
+    const { Worker } = require('node:worker_threads');
+    const source = \`
+      const { parentPort, workerData } = require('node:worker_threads');
+      const loaded = require(workerData.modulePath);
+      parentPort.postMessage(Object.keys(JSON.parse(loaded.getFonts())).length);\`;
+    const runWorker = () => new Promise((resolve, reject) => {
+      const thread = new Worker(source, { eval: true, workerData: { modulePath: ${JSON.stringify(paths.module)} } });
+      let answer;
+      thread.once('message', (count) => { answer = count; });
+      thread.once('error', reject);
+      thread.once('exit', (code) => (code === 0 ? resolve(answer) : reject(new Error('worker exit ' + code))));
+    });
+    (async () => {
+      const counts = [await runWorker(), await runWorker()];
+      process.stdout.write(JSON.stringify(counts));
+    })().catch((e) => { console.error(e); process.exitCode = 1; });
+  `;
+  const { NODE_TEST_CONTEXT: _, ...inherited } = process.env;
+  const child = spawnSync(process.execPath, ['-e', script], {
+    cwd: sandbox.work,
+    env: { ...inherited, HOME: sandbox.home, FONTCONFIG_FILE: sandbox.fontconfigFile },
+    encoding: 'utf8',
+    timeout: 120_000,
+    killSignal: 'SIGKILL',
+  });
+  assert.equal(child.error, undefined);
+  assert.equal(child.status, 0, `node exited with ${child.status} (${child.signal}):\n${child.stderr}`);
+  assert.equal(child.signal, null);
+  assert.equal(child.stdout, '[1,1]');
+});

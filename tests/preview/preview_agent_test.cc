@@ -56,7 +56,9 @@ TEST(PreviewAgent, ArgumentsArriveOneByOneAsGiven) {
     expected.push_back(args);
   }
   EXPECT_EQ(preview_runs(env), expected);
-  EXPECT_EQ(env.requests().size(), cases.size());
+  // Before them, the one offer of the resident mode, which a stand-in does not take up.
+  ASSERT_EQ(env.requests().size(), cases.size() + 1);
+  EXPECT_EQ(env.requests().front().args, std::vector<std::string>{"--serve"});
   EXPECT_FALSE(fs::exists(env.root() / "x/pwned"));
 }
 
@@ -121,13 +123,90 @@ TEST(PreviewAgent, AgentPastThePreviewLimitIsStopped) {
   EXPECT_EQ(svg.error().kind(), FontErrorKind::FailedToGenerateSvg);
   EXPECT_EQ(svg.error().error().cause, std::make_error_code(std::errc::timed_out));
   EXPECT_EQ(svg.error().error().message, "the font agent did not finish within 300 ms and was stopped");
-  const std::string pid = testing::read_text(env.root() / "runs/0000/pid");
+  // Run 0000 was the offer of the resident mode.
+  const std::string pid = testing::read_text(env.root() / "runs/0001/pid");
   ASSERT_FALSE(pid.empty());
   bool running = true;
   for (int i = 0; i < 500 && (running = process_running(pid.substr(0, pid.find('\n')))); ++i) {
     std::this_thread::sleep_for(20ms);
   }
   EXPECT_FALSE(running);
+}
+
+// A stand-in for the resident mode that names its process in every document, and crashes or
+// hangs on the family names "crash" and "hang".
+constexpr const char* RESIDENT_STAND_IN = R"(#!/usr/bin/python3
+import os, signal, sys, time
+if sys.argv[1:] != ["--serve"]:
+    sys.stdout.write("<svg one-shot/>")
+    sys.exit(0)
+out = sys.stdout.buffer
+out.write(b"vexlo_agent serve 1\n")
+out.flush()
+requests = os.fdopen(3, "rb")
+def number():
+    line = requests.readline()
+    if not line:
+        sys.exit(0)
+    return int(line)
+while True:
+    fields = [requests.read(number()) for _ in range(number())]
+    if b"--family=crash" in fields:
+        os.kill(os.getpid(), signal.SIGSEGV)
+    if b"--family=hang" in fields:
+        time.sleep(60)
+    svg = b"<svg pid='%d'/>" % os.getpid()
+    out.write(b"0 %d 0\n" % len(svg) + svg)
+    out.flush()
+)";
+
+TEST(PreviewAgent, ResidentAgentIsRestartedAfterItDies) {
+  CatalogueEnv env;
+  const std::string vox = catalogue_of(env, {"vox.ttf"}).front();
+  fs::create_directories(env.agent_path().parent_path());
+  testing::write_text(env.agent_path(), RESIDENT_STAND_IN);
+  fs::permissions(env.agent_path(), fs::perms::owner_all);
+  AgentTimeLimits limits = agent_time_limits();
+  limits.preview = 2s;
+  set_agent_time_limits(limits);
+  const auto preview = [&](const std::string& family) { return get_font_preview(vox, "", family, "", 12.0F); };
+  const auto svg_of = [](int pid) { return "<svg pid='" + std::to_string(pid) + "'/>"; };
+
+  const auto first = preview("a");
+  ASSERT_TRUE(first.has_value()) << first.error().debug();
+  const int pid = resident_preview_agent_pid();
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(first.value(), svg_of(pid));
+  ASSERT_TRUE(preview("b").has_value());
+  EXPECT_EQ(preview("b").value(), svg_of(pid)) << "one agent for all previews";
+
+  // The preview that kills the agent fails as a crashed one-shot agent's does; the next one gets
+  // a new agent, and the dead one is reaped.
+  const auto crashed = preview("crash");
+  ASSERT_FALSE(crashed.has_value());
+  EXPECT_EQ(crashed.error().display(), "failed to generate SVG: process returned empty SVG");
+  EXPECT_EQ(resident_preview_agent_pid(), -1);
+  EXPECT_FALSE(process_running(std::to_string(pid)));
+  const auto after_crash = preview("a");
+  const int restarted = resident_preview_agent_pid();
+  ASSERT_TRUE(after_crash.has_value()) << after_crash.error().debug();
+  EXPECT_NE(restarted, pid);
+  EXPECT_EQ(after_crash.value(), svg_of(restarted));
+
+  // A hanging preview keeps its time limit; the agent is killed, not left behind.
+  limits.preview = 300ms;
+  set_agent_time_limits(limits);
+  const auto hung = preview("hang");
+  ASSERT_FALSE(hung.has_value());
+  EXPECT_EQ(hung.error().display(),
+            "failed to generate SVG: the font agent did not finish within 300 ms and was stopped");
+  EXPECT_FALSE(process_running(std::to_string(restarted)));
+  limits.preview = 2s;
+  set_agent_time_limits(limits);
+  const auto after_hang = preview("a");
+  ASSERT_TRUE(after_hang.has_value()) << after_hang.error().debug();
+  EXPECT_EQ(after_hang.value(), svg_of(resident_preview_agent_pid()));
+  EXPECT_TRUE(env.requests().empty());
 }
 
 TEST(PreviewAgent, AgentThatCannotBeStartedCarriesTheSystemError) {

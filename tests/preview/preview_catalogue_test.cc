@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "agent_time_limits.h"
 #include "catalogue_lock.h"
 #include "font_preview.h"
 #include "log_capture.h"
@@ -76,13 +80,8 @@ TEST(PreviewCatalogue, AgentAndInProcessGiveTheSameDocuments) {
     ASSERT_TRUE(svg.has_value()) << svg.error().debug();
     EXPECT_EQ(svg.value(), through_agent[i]) << i;
   }
-  // In-process, a preview that cannot be made is the empty text, not a failure.
-  const auto blank_in_process = get_font_preview(paths[2], "", "", "", 12.0F);
-  ASSERT_TRUE(blank_in_process.has_value());
-  EXPECT_EQ(blank_in_process.value(), "");
-
   const auto records = capture.records();
-  ASSERT_EQ(records.size(), requests.size() + 1);
+  ASSERT_EQ(records.size(), requests.size());
   for (const LogRecord& record : records) {
     EXPECT_EQ(record.level, Level::warn);
     EXPECT_TRUE(record.text.starts_with(
@@ -90,6 +89,93 @@ TEST(PreviewCatalogue, AgentAndInProcessGiveTheSameDocuments) {
         "../Library/VexloAgent.app/Contents/MacOS/vexlo_agent for "))
         << record.text;
   }
+}
+
+// A preview that cannot be made is the same error whichever way it is made. A failure is given
+// again without a new run until the file changes.
+TEST(PreviewCatalogue, FailuresAreTheSameThroughTheAgentAndInProcess) {
+  struct Case {
+    const char* fixture;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {"blank.ttf", "Font is empty."},
+      {"gap.ttf", "Missing glyphs."},
+      {"low.ttf", "Font preview has invalid bounds or is empty."},
+  };
+  CatalogueEnv env;
+  std::vector<std::string> paths;
+  for (const Case& c : cases) paths.push_back(env.add_fixture(c.fixture));
+  ASSERT_EQ(lock_catalogue()->fonts.size(), cases.size());
+  const auto check = [&](const char* way) {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const auto svg = get_font_preview(paths[i], std::nullopt, "", "", 12.0F);
+      ASSERT_FALSE(svg.has_value()) << way << " " << cases[i].fixture;
+      EXPECT_EQ(svg.error().kind(), FontErrorKind::FailedToGenerateSvg);
+      EXPECT_EQ(svg.error().display(), "failed to generate SVG: " + cases[i].message) << way;
+    }
+  };
+  check("in-process");
+  env.use_real_agent();
+  check("agent");
+}
+
+// A preview that failed or hung costs its run once: until the file (or the agent) changes, the
+// failure is given again without a run.
+TEST(PreviewCatalogue, FailureIsRememberedUntilTheFileChanges) {
+  CatalogueEnv env;
+  const std::string vox = catalogue_of(env, {"vox.ttf"}).front();
+  AgentTimeLimits limits = agent_time_limits();
+  limits.preview = std::chrono::milliseconds(300);
+  set_agent_time_limits(limits);
+  // Metadata requests (the catalogue sees the file change too) go to the real agent.
+  const std::string metadata = std::string("if [ \"$1\" = -m ]; then exec '") + VEXLO_AGENT_PATH +
+                               "' \"$@\" < \"$run/stdin\"; fi\n";
+  env.use_stand_in(metadata + "sleep 30");
+  for (int call = 0; call < 3; ++call) {
+    const auto svg = get_font_preview(vox, "", "", "", 12.0F);
+    ASSERT_FALSE(svg.has_value());
+    EXPECT_EQ(svg.error().display(),
+              "failed to generate SVG: the font agent did not finish within 300 ms and was stopped");
+  }
+  EXPECT_EQ(preview_runs(env).size(), 1U);
+  fs::permissions(vox, fs::perms::group_write, fs::perm_options::add);
+  EXPECT_FALSE(get_font_preview(vox, "", "", "", 12.0F).has_value());
+  EXPECT_EQ(preview_runs(env).size(), 2U);
+  env.use_stand_in(metadata + "printf '<svg/>'");
+  const auto svg = get_font_preview(vox, "", "", "", 12.0F);
+  ASSERT_TRUE(svg.has_value()) << svg.error().debug();
+  EXPECT_EQ(svg.value(), "<svg/>");
+}
+
+// Another program truncates and rewrites the font file while the app previews it in its own
+// process: the preview may fail or show the whole file, but the app is never killed (a mapped
+// file raises SIGBUS when a page past its new end is touched).
+TEST(PreviewCatalogue, InProcessPreviewSurvivesTheFileTruncatedUnderIt) {
+  CatalogueEnv env;
+  const std::string vox = env.add_fixture("vox.ttf");
+  const std::string bytes = golden("vox.ttf");
+  std::atomic<bool> done{false};
+  std::thread rewriter([&] {
+    while (!done) {
+      ASSERT_EQ(::truncate(vox.c_str(), 0), 0);
+      testing::write_text(vox, bytes);
+    }
+  });
+  int made = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const auto svg = generate_svg_unsanitized(vox, std::nullopt, "", "", 12.0F);
+    if (svg.has_value()) {
+      EXPECT_EQ(svg.value(), golden("vox_12.svg"));
+      ++made;
+    } else {
+      EXPECT_EQ(svg.error().kind(), FontErrorKind::FailedToGenerateSvg);
+    }
+  }
+  done = true;
+  rewriter.join();
+  EXPECT_EQ(generate_svg_unsanitized(vox, std::nullopt, "", "", 12.0F).value(), golden("vox_12.svg"));
+  EXPECT_GT(made, 0);
 }
 
 // The catalogue is brought up to date first, and the path still is not in it; nothing is run.

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "fixtures.h"
 #include "text_tools/generate_svg.h"
@@ -156,6 +158,43 @@ TEST(Preview, NamesPickTheFaceAndInstance) {
   EXPECT_NE(instance.svg(), regular.svg());
   // Unmatched names fall back to face 0 without its instances.
   EXPECT_EQ(Make(kRecursive, "", 12, "Nobody-Regular", "Nobody", "Bold").svg(), regular.svg());
+}
+
+// The resident agent keeps a WOFF2 file decompressed: every request gives the document that the
+// file itself gives, and a face hint that does not match is only a detour.
+TEST(Preview, KeptDecompressedFileAndHintsGiveTheSameDocuments) {
+  if (!Exists(kRecursive)) GTEST_SKIP() << kRecursive << " is not installed";
+  const auto bytes = ReadBytes(kRecursive);
+  TextTools::Font third(bytes.data(), bytes.size(), 0, 3);
+  struct Request {
+    std::string postscript, family, style;
+  };
+  const std::vector<Request> requests{
+      {"", "", ""}, {"", third.id().family(), third.id().style()}, {"Nobody-Regular", "Nobody", "Bold"}};
+  UnpackedFonts unpacked;
+  for (int round = 0; round < 2; ++round) {
+    for (const Request& r : requests) {
+      const PreviewResult alone = MakeSVG(kRecursive, 12, r.postscript, r.family, r.style, "");
+      const PreviewResult kept = MakeSVG(kRecursive, 12, r.postscript, r.family, r.style, "",
+                                         {FileAccess::Map, 3, &unpacked});
+      ASSERT_TRUE(alone.has_value()) << FailureOf(alone);
+      ASSERT_TRUE(kept.has_value()) << FailureOf(kept);
+      EXPECT_EQ(kept.svg(), alone.svg()) << round << " " << r.family;
+    }
+  }
+  auto read = FontFileBytes::Read(kRecursive, FileAccess::Read);
+  ASSERT_TRUE(std::holds_alternative<FontFileBytes>(read));
+  const auto kept = unpacked.find(kRecursive, std::get<FontFileBytes>(read).identity());
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->substr(0, 4), std::string("\0\1\0\0", 4)) << "a plain TrueType font";
+  if (Exists(kNotoCjk)) {
+    const PreviewResult searched = MakeSVG(kNotoCjk, 12, "NotoSansCJKsc-Regular", "", "", "");
+    for (const long hint : {2L, 1L, 40L}) {
+      const PreviewResult hinted = MakeSVG(kNotoCjk, 12, "NotoSansCJKsc-Regular", "", "", "", {FileAccess::Map, hint});
+      ASSERT_TRUE(hinted.has_value()) << FailureOf(hinted);
+      EXPECT_EQ(hinted.svg(), searched.svg()) << hint;
+    }
+  }
 }
 
 TEST(Preview, OddFontSizesGiveADocumentOrAMessage) {
