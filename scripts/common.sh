@@ -81,6 +81,11 @@ install_npm_packages() {
   if [[ -f "$stamp" ]] && cmp -s "$stamp" "$REPO_ROOT/package-lock.json"; then
     return 0
   fi
+  if ! command -v npm >/dev/null; then
+    log "npm is missing: Debian's nodejs package comes without it; install the Debian package npm" \
+      "(or a Node.js that includes npm) and run this again"
+    return 1
+  fi
   local npm_log="$LOG_DIR/npm.log"
   log "installing npm packages from package-lock.json (output in ${npm_log#"$REPO_ROOT/"})"
   mkdir -p "$LOG_DIR"
