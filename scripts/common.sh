@@ -13,7 +13,7 @@ LOG_DIR="$REPO_ROOT/build/logs"
 # Debian packages the build, the tests and the demo use. Only missing ones are installed.
 DEBIAN_PACKAGES=(
   g++ cmake ninja-build pkg-config
-  libicu-dev libspdlog-dev libfmt-dev libsimdjson-dev
+  libicu-dev libspdlog-dev libfmt-dev libsimdjson-dev libexpected-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libfontconfig-dev libharfbuzz-dev fontconfig python3-fonttools
   libharfbuzz-bin librsvg2-bin zlib1g-dev
