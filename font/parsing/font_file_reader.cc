@@ -1,0 +1,87 @@
+#include "parsing/font_file_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+
+#include "parsing/coretext_reader.h"
+#include "parsing/freetype_reader.h"
+
+namespace bindings {
+namespace {
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) noexcept : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  [[nodiscard]] int get() const noexcept { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Up to `count` bytes at `offset`; fewer only at the end of the file or on an error.
+std::size_t ReadAt(int fd, unsigned char* into, std::size_t count, off_t offset) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(fd, into + done, count - done, offset + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+// FreeType's stream callback: a count of 0 asks only whether the offset can be sought to.
+unsigned long ReadStream(FT_Stream stream, unsigned long offset, unsigned char* into,
+                         unsigned long count) {
+  if (count == 0) return offset <= stream->size ? 0 : 1;
+  return ReadAt(static_cast<int>(stream->descriptor.value), into, count,
+                static_cast<off_t>(offset));
+}
+
+}  // namespace
+
+FontFileReader::FileFonts FontFileReader::Read(const std::string& path) {
+  FileFonts result;
+  // O_NONBLOCK: a FIFO standing where a font was listed would otherwise wait for a writer.
+  const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (file.get() >= 0) {
+    struct stat status {};
+    if (::fstat(file.get(), &status) == 0) result.status = status;
+  }
+  if (!library_) {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) == 0) library_.reset(library);
+  }
+  if (library_ && result.status && S_ISREG(result.status->st_mode)) {
+    FT_Library library = library_.get();
+    FT_StreamRec stream{};
+    stream.size = static_cast<unsigned long>(result.status->st_size);
+    stream.descriptor.value = file.get();
+    stream.read = &ReadStream;
+    // FreeType neither frees nor closes a stream handed over with FT_OPEN_STREAM; it lives here
+    // until every face is done.
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &stream;
+    result.fonts = ParseFontsFromFirstFaceFT(path, library, [&](FT_Long index, FT_Face* face) {
+      return FT_Open_Face(library, &args, index, face);
+    });
+  }
+  if (result.fonts.empty()) {
+    result.fonts = ParseFontsFromPathOS(path);
+    // As in ParseFontsFromPathsFT: a file FreeType failed on may have left state behind in the
+    // library, so the next file starts with a fresh one.
+    library_.reset();
+  }
+  return result;
+}
+
+}  // namespace bindings
