@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 
 #include "parsing/coretext_reader.h"
 #include "parsing/freetype_reader.h"
@@ -38,15 +40,40 @@ std::size_t ReadAt(int fd, unsigned char* into, std::size_t count, off_t offset)
   return done;
 }
 
-// FreeType's stream callback: a count of 0 asks only whether the offset can be sought to.
-unsigned long ReadStream(FT_Stream stream, unsigned long offset, unsigned char* into,
-                         unsigned long count) {
-  if (count == 0) return offset <= stream->size ? 0 : 1;
-  return ReadAt(static_cast<int>(stream->descriptor.value), into, count,
-                static_cast<off_t>(offset));
-}
+// FreeType asks for one small frame at a time (about eighty per file on the system's fonts),
+// mostly close together. Reading this much ahead answers four in five of them from memory; a
+// larger window reads more than is used and costs more than the system calls it saves.
+constexpr std::size_t kWindowBytes = 8 << 10;
 
 }  // namespace
+
+// The open file a stream reads from, and the reader's window onto it.
+struct FontFileReader::Source {
+  int fd;
+  std::vector<unsigned char>& window;
+  unsigned long window_start = 0;
+  std::size_t window_length = 0;
+};
+
+unsigned long FontFileReader::ReadStream(FT_Stream stream, unsigned long offset, unsigned char* into,
+                                         unsigned long count) {
+  // A count of 0 asks only whether the offset can be sought to.
+  if (count == 0) return offset <= stream->size ? 0 : 1;
+  auto& source = *static_cast<Source*>(stream->descriptor.pointer);
+  if (count >= kWindowBytes) return ReadAt(source.fd, into, count, static_cast<off_t>(offset));
+  const bool inside = offset >= source.window_start &&
+                      offset + count <= source.window_start + source.window_length;
+  if (!inside) {
+    if (source.window.size() < kWindowBytes) source.window.resize(kWindowBytes);
+    source.window_start = offset;
+    source.window_length = ReadAt(source.fd, source.window.data(), kWindowBytes, static_cast<off_t>(offset));
+  }
+  const unsigned long skip = offset - source.window_start;
+  const unsigned long available = skip < source.window_length ? source.window_length - skip : 0;
+  const unsigned long copied = std::min(count, available);
+  std::memcpy(into, source.window.data() + skip, copied);
+  return copied;
+}
 
 FontFileReader::FileFonts FontFileReader::Read(const std::string& path) {
   FileFonts result;
@@ -62,9 +89,10 @@ FontFileReader::FileFonts FontFileReader::Read(const std::string& path) {
   }
   if (library_ && result.status && S_ISREG(result.status->st_mode)) {
     FT_Library library = library_.get();
+    Source source{file.get(), window_};
     FT_StreamRec stream{};
     stream.size = static_cast<unsigned long>(result.status->st_size);
-    stream.descriptor.value = file.get();
+    stream.descriptor.pointer = &source;
     stream.read = &ReadStream;
     // FreeType neither frees nor closes a stream handed over with FT_OPEN_STREAM; it lives here
     // until every face is done.

@@ -45,7 +45,14 @@ class FontFileReader {
   struct LibraryDeleter {
     void operator()(FT_Library library) const noexcept { FT_Done_FreeType(library); }
   };
+  struct Source;
+  static unsigned long ReadStream(FT_Stream stream, unsigned long offset, unsigned char* into,
+                                  unsigned long count);
+
   std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryDeleter> library_;
+  // The last stretch of the current file read ahead of FreeType's requests; kept across files so
+  // its memory is allocated once.
+  std::vector<unsigned char> window_;
 };
 
 }  // namespace bindings
