@@ -64,6 +64,11 @@ bool write_all(int fd, std::string_view bytes) {
 }
 
 int run_metadata_mode() {
+  // FreeType allocates and frees a few large blocks per face (a CJK face's tables). Served from
+  // mappings, each free would unmap and make the kernel flush the other worker's address cache;
+  // kept in the heap, they are reused by the next face. This process ends right after.
+  ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
   std::string request;
   if (!read_all(STDIN_FILENO, request)) {
     write_all(STDERR_FILENO, "vexlo_agent: cannot read standard input\n");

@@ -10,8 +10,9 @@
 
 namespace font_lib {
 
-// Faces of every path, parsed on `workers` threads. A path in which no face could be read is
-// left out, which the catalogue treats like an empty list.
+// Faces of every path, parsed on `workers` threads, each with its own FreeType library and each
+// file opened once. The same records as get_font_infos_for_font gives path by path. A path in
+// which no face could be read is left out, which the catalogue treats like an empty list.
 [[nodiscard]] FontMap collect_font_map(const std::vector<std::string>& paths, unsigned workers);
 
 struct AgentReply {

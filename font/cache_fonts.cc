@@ -16,6 +16,7 @@
 #include "font_error.h"
 #include "font_json_reader.h"
 #include "font_json_writer.h"
+#include "font_limits.h"
 #include "font_log.h"
 #include "utf8_lossy.h"
 
@@ -108,6 +109,7 @@ void Cache::cache_fonts(std::vector<std::string> paths) {
       }
     }
   }
+  drop_fonts_over_limits(results);
   // An empty list never replaces faces collected earlier: a file that has become unreadable
   // keeps what it had.
   for (auto& [path, faces] : results) {

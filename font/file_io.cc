@@ -1,5 +1,6 @@
 #include "file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +8,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <random>
+#include <string_view>
 
 namespace font_lib {
 
@@ -46,11 +49,24 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+constexpr std::string_view TEMPORARY_ALPHABET =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t TEMPORARY_SUFFIX_LENGTH = 6;
+
+struct Folder {
+  DIR* dir;
+  explicit Folder(DIR* opened) noexcept : dir(opened) {}
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder() {
+    if (dir != nullptr) ::closedir(dir);
+  }
+};
+
 // Like mkstemp, but open() applies 0666 and the umask as a plain create would, where mkstemp
 // would leave the file at 0600.
 int create_unique(const std::string& prefix, std::string& name) {
-  constexpr std::string_view alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr std::string_view alphabet = TEMPORARY_ALPHABET;
   // The names need only differ between concurrent writers (O_EXCL settles the rest), and
   // std::random_device may throw where no entropy source is at hand.
   const auto clock = static_cast<std::uint64_t>(
@@ -61,7 +77,7 @@ int create_unique(const std::string& prefix, std::string& name) {
   std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = prefix;
-    for (int i = 0; i < 6; ++i) name += alphabet[pick(random)];
+    for (std::size_t i = 0; i < TEMPORARY_SUFFIX_LENGTH; ++i) name += alphabet[pick(random)];
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -106,6 +122,38 @@ bool replace_file(const std::string& path, std::string_view contents) {
   if (file.close() && written && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
   ::unlink(temporary.c_str());
   return false;
+}
+
+std::size_t remove_stale_temporaries(const std::string& path, std::chrono::seconds min_age) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string prefix = "." + (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+  const Folder listing(::opendir(folder.c_str()));
+  if (listing.dir == nullptr) return 0;
+  const int folder_fd = ::dirfd(listing.dir);
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const auto ours = [&](std::string_view name) {
+    if (name.size() != prefix.size() + TEMPORARY_SUFFIX_LENGTH || !name.starts_with(prefix)) return false;
+    name.remove_prefix(prefix.size());
+    return name.find_first_not_of(TEMPORARY_ALPHABET) == std::string_view::npos;
+  };
+  std::size_t removed = 0;
+  while (const dirent* entry = ::readdir(listing.dir)) {
+    if (!ours(entry->d_name)) continue;
+    struct stat status {};
+    // Not followed: a link by that name is nobody's temporary file.
+    if (::fstatat(folder_fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) continue;
+#ifdef __APPLE__
+    const std::time_t modified = status.st_mtimespec.tv_sec;
+#else
+    const std::time_t modified = status.st_mtim.tv_sec;
+#endif
+    if (now.tv_sec - modified < min_age.count()) continue;
+    if (::unlinkat(folder_fd, entry->d_name, 0) == 0) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace font_lib

@@ -1,5 +1,6 @@
 #include "font_cache.h"
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -18,6 +19,9 @@ namespace {
 constexpr std::string_view SUPPORT_FOLDER = "Library/Application Support";
 constexpr std::string_view APP_FOLDER = "Vexlo";
 constexpr std::string_view CACHE_FILE = "font_cache.json";
+// A cache write takes well under a second; a temporary file this old belongs to a process that
+// died during its write.
+constexpr std::chrono::minutes STALE_TEMPORARY_AGE{5};
 
 // One slash between the parts, also when the first already ends in one.
 std::string join(std::string base, std::string_view part) {
@@ -52,6 +56,11 @@ void Cache::save_to_disk() const {
 std::optional<Cache> Cache::read_from_disk() {
   const auto path = cache_path();
   if (!path) return std::nullopt;
+  // Reading the cache is the catalogue's start in a process: the moment to clear what writes of
+  // killed processes left behind.
+  if (const std::size_t removed = remove_stale_temporaries(*path, STALE_TEMPORARY_AGE)) {
+    log()->info("[fonts] removed {} stale temporary font_cache file(s).", removed);
+  }
   const auto bytes = read_whole_file(*path);
   if (!bytes) return std::nullopt;
   auto cache = read_cache_json(*bytes);

@@ -95,3 +95,81 @@ inline void print_times(const char* what, const std::vector<double>& times) {
 }
 
 }  // namespace font_bench
+
+// ---- CPU time of child processes and font sets built from links ----
+
+#include <sys/resource.h>
+
+#include <system_error>
+
+namespace font_bench {
+
+// User plus system time of every child waited for so far, in seconds.
+inline double children_cpu_seconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct WallAndCpu {
+  std::vector<double> wall_ms;
+  std::vector<double> cpu_s;  // of the children the work waited for
+};
+
+// Like time_runs, and also the CPU time the children of each call used; empty on a failure.
+template <class Work>
+WallAndCpu time_child_runs(int runs, Work&& work) {
+  WallAndCpu times;
+  for (int i = 0; i < runs; ++i) {
+    const double cpu_before = children_cpu_seconds();
+    const auto start = Clock::now();
+    if (!work()) return {};
+    times.wall_ms.push_back(ms_since(start));
+    times.cpu_s.push_back(children_cpu_seconds() - cpu_before);
+  }
+  return times;
+}
+
+inline void print_wall_and_cpu(const char* what, const WallAndCpu& times) {
+  std::printf("  %-48s cpu", what);
+  for (const double t : times.cpu_s) std::printf(" %6.2f", t);
+  std::printf(" s (median %.2f), wall median %.0f ms\n", median(times.cpu_s), median(times.wall_ms));
+}
+
+// A set of `count` font files made of hard links to `files`, spread over as many folders below
+// `root` as it takes to hold each file once per folder; gives the links. Hard links cost no space
+// and read the same data, so a large set is as fast to build as it is to remove. Empty when a
+// link cannot be made (another file system, for one).
+inline std::vector<std::string> link_font_set(const std::vector<std::string>& files, const fs::path& root,
+                                              std::size_t count) {
+  std::vector<std::string> links;
+  if (files.empty()) return links;
+  links.reserve(count);
+  for (std::size_t folder = 0; links.size() < count; ++folder) {
+    const fs::path dir = root / ("set" + std::to_string(folder));
+    std::error_code error;
+    fs::create_directories(dir, error);
+    if (error) return {};
+    for (std::size_t i = 0; i < files.size() && links.size() < count; ++i) {
+      // The index keeps apart files of one name from different folders.
+      const fs::path link = dir / (std::to_string(i) + "_" + fs::path(files[i]).filename().string());
+      fs::create_hard_link(files[i], link, error);
+      if (error) return {};
+      links.push_back(link.string());
+    }
+  }
+  std::sort(links.begin(), links.end());
+  return links;
+}
+
+// The folders directly holding `files`, each once.
+inline std::vector<std::string> parent_folders(const std::vector<std::string>& files) {
+  std::vector<std::string> folders;
+  for (const auto& file : files) folders.push_back(fs::path(file).parent_path().string());
+  std::sort(folders.begin(), folders.end());
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  return folders;
+}
+
+}  // namespace font_bench

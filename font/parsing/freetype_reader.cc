@@ -57,6 +57,31 @@ std::vector<Font> ParseFontsFromPathFT(const std::string& path, FT_Library libra
   });
 }
 
+namespace {
+
+// The records of one open face: itself, or each of its named instances.
+void ReadFaceFT(const std::string& path, FT_Library library, FT_Face face, std::vector<Font>& fonts) {
+  FT_MM_Var* mm_var = nullptr;
+  if (FT_Get_MM_Var(face, &mm_var) != 0) {
+    Font font;
+    font.path = path;
+    if (ReportFontFaceMetadataFT(face, nullptr, -1, font) == 0) fonts.push_back(std::move(font));
+    return;
+  }
+  const auto done = [library](FT_MM_Var* description) { FT_Done_MM_Var(library, description); };
+  const std::unique_ptr<FT_MM_Var, decltype(done)> description(mm_var, done);
+  for (FT_UInt instance = 1; instance <= description->num_namedstyles; ++instance) {
+    FT_Set_Named_Instance(face, instance);
+    Font font;
+    font.path = path;
+    if (ReportFontFaceMetadataFT(face, description.get(), static_cast<int>(instance), font) == 0) {
+      fonts.push_back(std::move(font));
+    }
+  }
+}
+
+}  // namespace
+
 std::vector<Font> ParseFontsFT(const std::string& path, FT_Library library,
                                const FaceOpener& opener) {
   std::vector<Font> fonts;
@@ -70,25 +95,27 @@ std::vector<Font> ParseFontsFT(const std::string& path, FT_Library library,
     FT_Face opened = nullptr;
     if (opener(index, &opened) != 0 || opened == nullptr) continue;
     const Face face(opened);
+    ReadFaceFT(path, library, face.get(), fonts);
+  }
+  return fonts;
+}
 
-    FT_MM_Var* mm_var = nullptr;
-    if (FT_Get_MM_Var(face.get(), &mm_var) != 0) {
-      Font font;
-      font.path = path;
-      if (ReportFontFaceMetadataFT(face.get(), nullptr, -1, font) == 0) fonts.push_back(std::move(font));
-      continue;
-    }
-    const auto done = [library](FT_MM_Var* description) { FT_Done_MM_Var(library, description); };
-    const std::unique_ptr<FT_MM_Var, decltype(done)> description(mm_var, done);
-    for (FT_UInt instance = 1; instance <= description->num_namedstyles; ++instance) {
-      FT_Set_Named_Instance(face.get(), instance);
-      Font font;
-      font.path = path;
-      if (ReportFontFaceMetadataFT(face.get(), description.get(), static_cast<int>(instance),
-                                   font) == 0) {
-        fonts.push_back(std::move(font));
-      }
-    }
+std::vector<Font> ParseFontsFromFirstFaceFT(const std::string& path, FT_Library library,
+                                            const FaceOpener& opener) {
+  FT_Face first = nullptr;
+  if (opener(0, &first) != 0 || first == nullptr) return ParseFontsFT(path, library, opener);
+  std::vector<Font> fonts;
+  FT_Long face_count = 0;
+  {
+    const Face face(first);
+    face_count = face->num_faces;
+    ReadFaceFT(path, library, face.get(), fonts);
+  }
+  for (FT_Long index = 1; index < face_count; ++index) {
+    FT_Face opened = nullptr;
+    if (opener(index, &opened) != 0 || opened == nullptr) continue;
+    const Face face(opened);
+    ReadFaceFT(path, library, face.get(), fonts);
   }
   return fonts;
 }

@@ -29,6 +29,12 @@ using FaceOpener = std::function<FT_Error(FT_Long index, FT_Face* face)>;
 [[nodiscard]] std::vector<Font> ParseFontsFT(const std::string& path, FT_Library library,
                                              const FaceOpener& opener);
 
+// What ParseFontsFT gives, with one open fewer: the face count is taken from face 0 rather than
+// from a face opened only to count (which costs a Type 1 font a second decryption). Where face 0
+// does not open, it is ParseFontsFT.
+[[nodiscard]] std::vector<Font> ParseFontsFromFirstFaceFT(const std::string& path, FT_Library library,
+                                                          const FaceOpener& opener);
+
 // Fills `font` (all but `path`) from an open face and returns 0, or returns 1, leaving `font`
 // alone, for a face that is not to be reported. `mm_var` and the 1-based `instance` select a
 // named instance, already set on the face; a face without variations passes null and -1.

@@ -3,9 +3,13 @@
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -141,6 +145,77 @@ TEST(Agent, AnswersForEveryFileFontconfigListsThatFreeTypeOpens) {
   }
   std::printf("fontconfig lists %zu files, FreeType opens %zu, the agent answered for %zu\n",
               paths.size(), opened, answer->size());
+  // Large collections and Type 1 fonts take other ways through the reader than the fixtures do.
+  expect_same_as_in_process(*answer, paths);
+}
+
+// A scratch folder with HOME pointing at a link to its "home" folder, both undone on exit.
+class ScratchHome {
+ public:
+  ScratchHome() : root_(fs::temp_directory_path() / ("vexlo_agent_home." + std::to_string(::getpid()))) {
+    fs::create_directories(root_ / "home");
+    // Through a link, as a HOME often is: both sides are compared once resolved.
+    fs::create_symlink(root_ / "home", root_ / "home_link");
+    if (const char* home = std::getenv("HOME")) saved_ = home;
+    ::setenv("HOME", (root_ / "home_link").c_str(), 1);
+  }
+  ScratchHome(const ScratchHome&) = delete;
+  ScratchHome& operator=(const ScratchHome&) = delete;
+  ~ScratchHome() {
+    if (saved_) {
+      ::setenv("HOME", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("HOME");
+    }
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  [[nodiscard]] const fs::path& root() const noexcept { return root_; }
+
+ private:
+  fs::path root_;
+  std::optional<std::string> saved_;
+};
+
+// Whether a face counts as user-installed depends on where its file lies once links are resolved,
+// and otherwise on who owns it. Files of another owner show the first rule on its own.
+TEST(Agent, DecidesUserInstalledLikeTheInProcessRule) {
+  const ScratchHome scratch;
+  const fs::path home = scratch.root() / "home";
+  const fs::path outside = scratch.root() / "outside";
+  fs::create_directories(home / "fonts");
+  fs::create_directories(outside);
+  const fs::path fixture = fs::path(VEXLO_FONT_FIXTURES) / "variable.ttf";
+  fs::copy_file(fixture, home / "fonts/in.ttf");
+  fs::copy_file(fixture, outside / "out.ttf");
+  fs::create_symlink(home / "fonts/in.ttf", outside / "link_in.ttf");
+  fs::create_symlink(outside / "out.ttf", home / "fonts/link_out.ttf");
+  constexpr uid_t OTHER_OWNER = 54321;
+  const bool chowned = ::chown((home / "fonts/in.ttf").c_str(), OTHER_OWNER, OTHER_OWNER) == 0 &&
+                       ::chown((outside / "out.ttf").c_str(), OTHER_OWNER, OTHER_OWNER) == 0;
+
+  const struct {
+    fs::path path;
+    bool user_installed;
+  } cases[] = {
+      {home / "fonts/in.ttf", true},
+      {outside / "link_in.ttf", true},
+      {outside / "out.ttf", false},
+      {home / "fonts/link_out.ttf", false},
+  };
+  std::vector<std::string> paths;
+  for (const auto& c : cases) paths.push_back(c.path.string());
+  const auto run = run_agent({"-m", "--files_stdin"}, write_text_list_json(paths));
+  ASSERT_TRUE(run.exited_with(0)) << run.err;
+  const auto answer = read_font_map_json(run.out);
+  ASSERT_TRUE(answer.has_value());
+  expect_same_as_in_process(*answer, paths);
+  if (!chowned) GTEST_SKIP() << "cannot give the files another owner here";
+  for (const auto& c : cases) {
+    const auto found = answer->find(c.path.string());
+    ASSERT_NE(found, answer->end()) << c.path;
+    for (const auto& face : found->second) EXPECT_EQ(face.user_installed, c.user_installed) << c.path;
+  }
 }
 
 }  // namespace
