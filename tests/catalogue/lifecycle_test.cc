@@ -240,8 +240,7 @@ TEST_F(Lifecycle, FileWithoutFacesIsNotCollectedAgainUntilItChanges) {
   EXPECT_EQ(texts_at(unchanged, Level::info), std::vector<std::string>{"[fonts] found 2 paths on disk"});
 
   const auto stamped = stored_cache(env_).fonts_cached_at.at(faceless);
-  const auto stamped_seconds =
-      std::chrono::duration_cast<std::chrono::seconds>(stamped.time_since_epoch()).count();
+  const auto stamped_seconds = stamped.secs;
   testing::wait_for_next_second();
   ASSERT_EQ(::chmod(faceless.c_str(), 0600), 0);
   LogCapture changed;
