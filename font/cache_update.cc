@@ -1,5 +1,6 @@
 // Bringing the catalogue up to date: what vanished, what is new or changed, and the record of
 // the last change.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -32,22 +33,16 @@ namespace {
 constexpr std::string_view SUPPLEMENTAL_FONTS = "/System/Library/Fonts/Supplemental";
 constexpr std::string_view DOWNLOADED_ASSETS = "/System/Library/AssetsV2";
 
-// Whether a file whose status time is `file` may have changed after `stamp`, a time of the system
-// clock taken before its metadata was last collected. The kernel stamps files from a clock that
-// may lag the system clock by a tick, and a time without nanoseconds comes from a file system
-// that keeps whole seconds (or two): such a time this close to the stamp may belong to a change
-// made just after it, so it counts as a change. At worst that costs one more collection, after
-// which the stamp has moved past it.
+// Whether a file whose status time is `file` changed after `stamp`, a time of the system clock
+// taken before its metadata was last collected (or the file's own earlier time, when it changed
+// while being collected). Compared to the nanosecond where the file system keeps nanoseconds. A
+// time without any is taken to come from a file system that keeps whole seconds, where a change
+// in the stamp's own second cannot be told from one just before it: it counts as a change,
+// since a change must never be missed.
 bool changed_since(const FileTime& file, const CacheTime& stamp) {
   if (!file.ok) return false;
-  constexpr std::int64_t NANOS = 1'000'000'000;
-  constexpr std::int64_t TICK_MARGIN = 100'000'000;
-  const std::int64_t margin = file.nanos == 0 ? 2 * NANOS : TICK_MARGIN;
-  // (file + margin) >= stamp, in seconds and nanoseconds without overflow.
-  const std::int64_t file_secs = file.secs + (static_cast<std::int64_t>(file.nanos) + margin) / NANOS;
-  const std::int64_t file_nanos = (static_cast<std::int64_t>(file.nanos) + margin) % NANOS;
-  if (file_secs != stamp.secs) return file_secs > stamp.secs;
-  return file_nanos >= static_cast<std::int64_t>(stamp.nanos);
+  if (file.nanos == 0) return file.secs >= stamp.secs;
+  return CacheTime(file.secs, file.nanos) > stamp;
 }
 
 // The status times of every path, on two threads for long lists: the queries are the floor of
@@ -156,6 +151,19 @@ void Cache::update_cache_if_needed() {
   ++memo.fonts_generation;
 
   cache_fonts(selected);
+  // A file whose time moved while it was being collected may have been read half old, half new:
+  // its stamp becomes its time from before, so that the next update collects it again.
+  const std::vector<FileTime> after = file_status_times(selected);
+  for (std::size_t i = 0, k = 0; i < listed.size() && k < selected.size(); ++i) {
+    if (listed[i] != selected[k]) continue;
+    const FileTime& before = times[i];
+    if (after[k] != before && before.ok) {
+      if (const auto stamp = fonts_cached_at.find(selected[k]); stamp != fonts_cached_at.end()) {
+        stamp->second = std::min(stamp->second, CacheTime(before.secs, before.nanos));
+      }
+    }
+    ++k;
+  }
   // Written before the change is recorded below, so the file keeps the previous change's record;
   // a restarted app reports that one until it sees a change of its own.
   save_to_disk();
