@@ -17,7 +17,8 @@ namespace {
 // Per JavaScript environment (the main thread and each worker): the catalogue's last text and the
 // string made from it. While the catalogue hands back the very same text, getFonts() returns the
 // same string instead of copying megabytes into a new one. The reference goes with the
-// environment, in its clean-up hook, so nothing of ours outlives it.
+// environment, in its clean-up hook, so nothing of ours outlives it. Node-API before version 10
+// references objects only, so the string is kept in a small holder object.
 struct LastFonts {
   std::shared_ptr<const std::string> json;
   napi_ref string = nullptr;
@@ -56,16 +57,23 @@ napi_value fonts_string(napi_env env, std::shared_ptr<const std::string> json) {
     const std::scoped_lock guard(all.lock);
     const auto found = all.entries.find(env);
     if (found != all.entries.end() && found->second.json == json && found->second.string != nullptr) {
-      napi_value kept = nullptr;
-      binding::check_status(env, host.napi_get_reference_value(env, found->second.string, &kept),
+      napi_value holder = nullptr;
+      binding::check_status(env, host.napi_get_reference_value(env, found->second.string, &holder),
                             "napi_get_reference_value");
-      if (kept != nullptr) return kept;
+      if (holder != nullptr) {
+        napi_value kept = nullptr;
+        binding::check_status(env, host.napi_get_named_property(env, holder, "json", &kept),
+                              "napi_get_named_property");
+        return kept;
+      }
     }
     if (found != all.entries.end()) previous = found->second.string;
   }
   napi_value made = binding::make_string(env, *json);
+  napi_value holder = binding::make_object(env);
+  binding::set_property(env, holder, "json", made);
   napi_ref reference = nullptr;
-  binding::check_status(env, host.napi_create_reference(env, made, 1, &reference),
+  binding::check_status(env, host.napi_create_reference(env, holder, 1, &reference),
                         "napi_create_reference");
   bool first_in_env = false;
   {

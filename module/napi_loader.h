@@ -43,6 +43,7 @@ namespace desktop_native::node_api {
   X(napi_create_external)                    \
   X(napi_type_tag_object)                    \
   X(napi_fatal_error)                        \
+  X(napi_get_named_property)                 \
   X(napi_create_reference)                   \
   X(napi_get_reference_value)                \
   X(napi_delete_reference)                   \
