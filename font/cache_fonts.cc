@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -50,7 +51,13 @@ FontMap collect_in_process(const std::vector<std::string>& paths) {
   return fonts;
 }
 
-FontMap ask_agent(const AgentCommand& base, const std::vector<std::string>& paths) {
+// One exchange's answer; `timed_out` when the agent was stopped at its time limit.
+struct Answer {
+  FontMap fonts;
+  bool timed_out = false;
+};
+
+Answer ask_agent(const AgentCommand& base, const std::vector<std::string>& paths) {
   AgentCommand command = base;
   command.args.emplace_back("-m");
   command.args.emplace_back("--files_stdin");
@@ -63,28 +70,36 @@ FontMap ask_agent(const AgentCommand& base, const std::vector<std::string>& path
   if (run.timed_out) {
     log()->warn("[fonts] font agent timed out after {} ms on {} path(s); it was stopped",
                 limit.count(), paths.size());
-    return {};
+    return {{}, true};
   }
   if (run.wait_error) {
     log()->error("[fonts] error parsing font metadata: {}", debug_system_error(run.wait_error));
     return {};
   }
   if (run.out_overflowed || run.out.empty()) return {};
-  return read_font_map_json(utf8_lossy(run.out)).value_or(FontMap{});
+  return {read_font_map_json(utf8_lossy(run.out)).value_or(FontMap{}), false};
+}
+
+Answer ask_for_paths(const std::vector<std::string>& paths) {
+  const auto command = get_base_command();
+  if (!command) {
+    log()->warn("[fonts] failed to spawn agent: {}", command.error().debug());
+    return {collect_in_process(paths), false};
+  }
+  return ask_agent(command.value(), paths);
 }
 
 }  // namespace
 
 FontMap Cache::get_font_infos_for_paths(const std::vector<std::string>& paths) {
-  const auto command = get_base_command();
-  if (!command) {
-    log()->warn("[fonts] failed to spawn agent: {}", command.error().debug());
-    return collect_in_process(paths);
-  }
-  return ask_agent(command.value(), paths);
+  return ask_for_paths(paths).fonts;
 }
 
 void Cache::cache_fonts(std::vector<std::string> paths) {
+  // Taken before any agent run starts: a file changed while it is being read then has a later
+  // status time than its stamp and is collected again at the next update.
+  const CacheTime started = cache_time_now();
+  std::unordered_set<std::string> hung;
   FontMap results;
   if (paths.size() >= FONT_BATCH_SIZE) results = get_font_infos_for_paths(paths);
   if (results.empty()) {
@@ -100,7 +115,20 @@ void Cache::cache_fonts(std::vector<std::string> paths) {
       }
       log()->warn("[fonts] failed to cache batch of fonts: {}", debug_list(batch));
       for (const auto& path : batch) {
-        FontMap single = get_font_infos_for_paths({path});
+        const FileTime before_run = file_status_time(path);
+        Answer answer_for_one = ask_for_paths({path});
+        FontMap& single = answer_for_one.fonts;
+        if (answer_for_one.timed_out) {
+          // Slowness is not a verdict on the file (a network folder, a sleeping disk, a loaded
+          // machine): it stays unstamped for the next process, and this one leaves it alone
+          // until it changes, so it costs one time limit rather than one per update.
+          log()->warn("[fonts] font agent timed out on {}; not asked for again in this process "
+                      "unless the file changes",
+                      debug_quoted(path));
+          hung.insert(path);
+          memo.timed_out.insert_or_assign(path, before_run);
+          continue;
+        }
         if (single.empty()) {
           log()->warn("[fonts] failed to parse font: {}", debug_quoted(path));
           continue;
@@ -115,7 +143,12 @@ void Cache::cache_fonts(std::vector<std::string> paths) {
   for (auto& [path, faces] : results) {
     if (!faces.empty()) fonts.insert_or_assign(path, std::move(faces));
   }
-  for (const auto& path : paths) fonts_cached_at.insert_or_assign(path, cache_time_now());
+  memo.fonts_generation += 1;
+  for (const auto& path : paths) {
+    if (hung.contains(path)) continue;
+    memo.timed_out.erase(path);
+    fonts_cached_at.insert_or_assign(path, started);
+  }
 }
 
 }  // namespace font_lib

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "font_log.h"
-#include "parsing/font.h"
 
 namespace font_lib {
 
@@ -31,7 +30,8 @@ Cache initial_cache() {
   log()->info("[fonts] creating new font_cache.");
   // A first fill is not a change: modified_at and modified_fonts stay absent.
   Cache fresh;
-  fresh.cache_fonts(get_font_paths());
+  bool relisted = false;
+  fresh.cache_fonts(fresh.memo.listing.current(relisted));
   fresh.save_to_disk();
   return fresh;
 }
@@ -43,8 +43,9 @@ Cache initial_cache() {
 LockedCatalogue lock_catalogue() {
   Catalogue& state = catalogue();
   std::unique_lock lock(state.mutex);
-  if (!state.cache) state.cache = initial_cache();
-  return LockedCatalogue(std::move(lock), *state.cache);
+  const bool building = !state.cache;
+  if (building) state.cache = initial_cache();
+  return LockedCatalogue(std::move(lock), *state.cache, building);
 }
 
 void reset_catalogue_for_testing() {

@@ -15,14 +15,18 @@ class [[nodiscard]] LockedCatalogue {
  public:
   Cache& operator*() const noexcept { return *cache_; }
   Cache* operator->() const noexcept { return cache_; }
+  // The catalogue was built (and, from the file, brought up to date) by this very lock: an
+  // update right away would only repeat that one.
+  [[nodiscard]] bool just_built() const noexcept { return just_built_; }
 
  private:
   friend LockedCatalogue lock_catalogue();
-  LockedCatalogue(std::unique_lock<std::mutex> lock, Cache& cache) noexcept
-      : lock_(std::move(lock)), cache_(&cache) {}
+  LockedCatalogue(std::unique_lock<std::mutex> lock, Cache& cache, bool just_built) noexcept
+      : lock_(std::move(lock)), cache_(&cache), just_built_(just_built) {}
 
   std::unique_lock<std::mutex> lock_;
   Cache* cache_;
+  bool just_built_;
 };
 
 // Waits for the lock, building the catalogue first if this is the process's first use. The lock

@@ -7,16 +7,22 @@ namespace font_lib {
 
 FontResult<FontMap> get_all_fonts() {
   const auto cache = lock_catalogue();
-  cache->update_cache_if_needed();
+  if (!cache.just_built()) cache->update_cache_if_needed();
   return cache->fonts;
 }
 
-// Written straight from the catalogue under the lock, which gives the same text as writing a
-// copy without paying for the copy. Writing a FontMap cannot fail.
 FontResult<std::string> get_all_fonts_json() {
+  auto shared = get_all_fonts_json_shared();
+  if (!shared) return shared.error();
+  return std::string(*shared.value());
+}
+
+// Written from the catalogue under the lock only when it changed since the last text; writing a
+// FontMap cannot fail.
+FontResult<std::shared_ptr<const std::string>> get_all_fonts_json_shared() {
   const auto cache = lock_catalogue();
-  cache->update_cache_if_needed();
-  return write_font_map_json(cache->fonts);
+  if (!cache.just_built()) cache->update_cache_if_needed();
+  return cache->fonts_json();
 }
 
 FontResult<std::optional<FontMap>> get_cache_modified_fonts() {

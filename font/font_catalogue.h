@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,9 @@ namespace font_lib {
 // Brings the catalogue up to date first, then gives every file with its faces.
 FontResult<FontMap> get_all_fonts();
 FontResult<std::string> get_all_fonts_json();
+// The same text, shared instead of copied: when nothing changed since the previous call, the very
+// same object as then, so a caller may keep what it made of it.
+FontResult<std::shared_ptr<const std::string>> get_all_fonts_json_shared();
 
 // What the last update that changed anything added or altered, and when; absent until one has.
 FontResult<std::optional<FontMap>> get_cache_modified_fonts();

@@ -30,6 +30,18 @@ bool lies_within(std::string_view path, std::string_view folder) {
 
 }  // namespace
 
+FileTime file_status_time(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return {};
+#ifdef __APPLE__
+  const timespec changed = status.st_ctimespec;
+#else
+  const timespec changed = status.st_ctim;
+#endif
+  return {static_cast<std::int64_t>(changed.tv_sec), static_cast<std::uint32_t>(changed.tv_nsec),
+          true};
+}
+
 std::int64_t status_change_time(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return 0;

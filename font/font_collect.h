@@ -15,6 +15,17 @@ namespace font_lib {
 // The faces of one file in the parser's order; empty when nothing in it could be read.
 [[nodiscard]] std::vector<FontInfo> get_font_infos_for_font(const std::string& path);
 
+// A file's inode change time at the precision the file system gives; `ok` false when its status
+// cannot be read.
+struct FileTime {
+  std::int64_t secs = 0;
+  std::uint32_t nanos = 0;
+  bool ok = false;
+
+  friend bool operator==(const FileTime&, const FileTime&) = default;
+};
+[[nodiscard]] FileTime file_status_time(const std::string& path);
+
 // Inode change time in whole seconds (links followed), 0 when the status cannot be read. The
 // catalogue compares it with the file's current value and treats any difference as a change.
 [[nodiscard]] std::int64_t status_change_time(const std::string& path);

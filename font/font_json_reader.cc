@@ -1,6 +1,7 @@
 #include "font_json_reader.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -13,6 +14,8 @@ namespace font_lib {
 namespace {
 
 namespace od = simdjson::ondemand;
+
+bool read_number(od::value value, double& out);
 
 // simdjson's On-Demand front end checks only what is read, so every value is read or walked
 // through whole (`skip_value`): a malformed value behind an unknown key still refuses the file.
@@ -42,7 +45,7 @@ bool skip_value(od::value value) {
     }
     case od::json_type::number: {
       double number = 0;
-      return !value.get_double().get(number);
+      return read_number(value, number);
     }
     case od::json_type::string: {
       std::string_view text;
@@ -77,13 +80,81 @@ bool read_integer(od::value value, Integer& out) {
   return true;
 }
 
+// JSON's number grammar: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool is_json_number(std::string_view token) {
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t start = i;
+    while (i < token.size() && token[i] >= '0' && token[i] <= '9') ++i;
+    return i > start;
+  };
+  if (i < token.size() && token[i] == '-') ++i;
+  if (i < token.size() && token[i] == '0') {
+    ++i;
+  } else if (!digits()) {
+    return false;
+  }
+  if (i < token.size() && token[i] == '.') {
+    ++i;
+    if (!digits()) return false;
+  }
+  if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+    ++i;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  return i == token.size();
+}
+
+// Any JSON number. One beyond a double's range saturates: to an infinity of its sign when it is
+// too large, to a zero of its sign when it is too small. simdjson refuses such numbers, so their
+// token is read here.
+bool read_number(od::value value, double& out) {
+  std::string_view token = value.raw_json_token();
+  while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' ||
+                            token.back() == '\r')) {
+    token.remove_suffix(1);
+  }
+  if (!value.get_double().get(out)) return true;
+  if (!is_json_number(token)) return false;
+  const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), out);
+  if (error == std::errc() && end == token.data() + token.size()) return true;
+  if (error != std::errc::result_out_of_range) return false;
+  const bool negative = token.front() == '-';
+  const std::size_t exponent = token.find_first_of("eE");
+  bool tiny = false;
+  if (exponent != std::string_view::npos) {
+    tiny = exponent + 1 < token.size() && token[exponent + 1] == '-';
+  } else {
+    // Without an exponent only a long run of zeros after "0." can underflow.
+    tiny = token.substr(negative ? 1 : 0).starts_with("0");
+  }
+  if (tiny) {
+    out = negative ? -0.0 : 0.0;
+  } else {
+    constexpr double INFINITE = std::numeric_limits<double>::infinity();
+    out = negative ? -INFINITE : INFINITE;
+  }
+  return true;
+}
+
+// A float field takes any JSON number, and null, which is what the writer gives a value that is
+// not finite; null reads back as NaN, which the writer again writes as null.
 bool read_float(od::value value, float& out) {
+  bool is_null = false;
+  if (value.is_null().get(is_null)) return false;
+  if (is_null) {
+    out = std::numeric_limits<float>::quiet_NaN();
+    return true;
+  }
   double number = 0;
-  if (value.get_double().get(number)) return false;
+  if (!read_number(value, number)) return false;
   // Beyond this a double rounds to infinity as a float; spelled out because the conversion
   // itself is undefined for values out of range.
   constexpr double FLOAT_OVERFLOW = 0x1.ffffffp+127;
-  if (std::fabs(number) >= FLOAT_OVERFLOW) {
+  if (std::isnan(number)) {
+    out = std::numeric_limits<float>::quiet_NaN();
+  } else if (std::fabs(number) >= FLOAT_OVERFLOW) {
     constexpr float INFINITE = std::numeric_limits<float>::infinity();
     out = number > 0 ? INFINITE : -INFINITE;
   } else {
@@ -215,13 +286,14 @@ bool read_time(od::value value, CacheTime& time) {
   const bool read = read_record(value, KEYS, 0x3U, [&](std::size_t index, od::value member) {
     return index == 0 ? read_integer(member, secs) : read_integer(member, nanos);
   });
-  if (!read || !std::in_range<std::int64_t>(secs)) return false;
-  std::int64_t total = 0;
-  if (__builtin_mul_overflow(static_cast<std::int64_t>(secs), std::int64_t{1'000'000'000}, &total) ||
-      __builtin_add_overflow(total, static_cast<std::int64_t>(nanos), &total)) {
+  if (!read) return false;
+  // Nanoseconds of a second or more carry into the seconds, as the sum the pair stands for.
+  constexpr std::uint32_t NANOS_PER_SECOND = 1'000'000'000;
+  if (__builtin_add_overflow(secs, std::uint64_t{nanos / NANOS_PER_SECOND}, &secs) ||
+      !std::in_range<std::int64_t>(secs)) {
     return false;
   }
-  time = CacheTime(std::chrono::nanoseconds(total));
+  time = CacheTime(static_cast<std::int64_t>(secs), nanos % NANOS_PER_SECOND);
   return true;
 }
 

@@ -262,17 +262,14 @@ std::optional<std::string> write_cache_json(const Cache& cache) {
     w.raw("{");
     bool first = true;
     for (const auto& [path, when] : cache.fonts_cached_at) {
-      const auto since_epoch = when.time_since_epoch();
-      if (since_epoch.count() < 0) return std::nullopt;
-      const auto secs = std::chrono::duration_cast<std::chrono::seconds>(since_epoch);
-      const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch - secs);
+      if (when.secs < 0) return std::nullopt;
       w.key(path, 2, first);
       first = false;
       w.raw("{");
       w.key("secs_since_epoch", 3, true);
-      w.integer(static_cast<std::uint64_t>(secs.count()));
+      w.integer(static_cast<std::uint64_t>(when.secs));
       w.key("nanos_since_epoch", 3, false);
-      w.integer(static_cast<std::uint32_t>(nanos.count()));
+      w.integer(when.nanos);
       w.line(2);
       w.raw("}");
     }

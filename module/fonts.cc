@@ -1,13 +1,94 @@
 #include "fonts.h"
 
+#include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "binding/errors.h"
+#include "binding/status.h"
 #include "binding/values.h"
 #include "font_catalogue.h"
+#include "napi_loader.h"
 
 namespace desktop_native {
 namespace {
+
+// Per JavaScript environment (the main thread and each worker): the catalogue's last text and the
+// string made from it. While the catalogue hands back the very same text, getFonts() returns the
+// same string instead of copying megabytes into a new one. The reference goes with the
+// environment, in its clean-up hook, so nothing of ours outlives it. Node-API before version 10
+// references objects only, so the string is kept in a small holder object.
+struct LastFonts {
+  std::shared_ptr<const std::string> json;
+  napi_ref string = nullptr;
+};
+
+struct LastFontsByEnv {
+  std::mutex lock;
+  std::unordered_map<napi_env, LastFonts> entries;
+};
+
+LastFontsByEnv& last_fonts() {
+  // Never destroyed: an environment may be torn down while the process exits.
+  static auto* const instance = new LastFontsByEnv;
+  return *instance;
+}
+
+void forget_last_fonts(void* data) {
+  const auto env = static_cast<napi_env>(data);
+  LastFonts dropped;
+  {
+    LastFontsByEnv& all = last_fonts();
+    const std::scoped_lock guard(all.lock);
+    const auto found = all.entries.find(env);
+    if (found == all.entries.end()) return;
+    dropped = std::move(found->second);
+    all.entries.erase(found);
+  }
+  if (dropped.string != nullptr) node_api::host().napi_delete_reference(env, dropped.string);
+}
+
+napi_value fonts_string(napi_env env, std::shared_ptr<const std::string> json) {
+  const auto& host = node_api::host();
+  LastFontsByEnv& all = last_fonts();
+  napi_ref previous = nullptr;
+  {
+    const std::scoped_lock guard(all.lock);
+    const auto found = all.entries.find(env);
+    if (found != all.entries.end() && found->second.json == json && found->second.string != nullptr) {
+      napi_value holder = nullptr;
+      binding::check_status(env, host.napi_get_reference_value(env, found->second.string, &holder),
+                            "napi_get_reference_value");
+      if (holder != nullptr) {
+        napi_value kept = nullptr;
+        binding::check_status(env, host.napi_get_named_property(env, holder, "json", &kept),
+                              "napi_get_named_property");
+        return kept;
+      }
+    }
+    if (found != all.entries.end()) previous = found->second.string;
+  }
+  napi_value made = binding::make_string(env, *json);
+  napi_value holder = binding::make_object(env);
+  binding::set_property(env, holder, "json", made);
+  napi_ref reference = nullptr;
+  binding::check_status(env, host.napi_create_reference(env, holder, 1, &reference),
+                        "napi_create_reference");
+  bool first_in_env = false;
+  {
+    const std::scoped_lock guard(all.lock);
+    auto [entry, inserted] = all.entries.try_emplace(env);
+    first_in_env = inserted;
+    entry->second = {std::move(json), reference};
+  }
+  if (previous != nullptr) host.napi_delete_reference(env, previous);
+  if (first_in_env) {
+    binding::check_status(env, host.napi_add_env_cleanup_hook(env, forget_last_fonts, env),
+                          "napi_add_env_cleanup_hook");
+  }
+  return made;
+}
 
 [[noreturn]] void throw_font_error(napi_env env, const char* prefix, const font_lib::FontError& error) {
   binding::throw_error(env, prefix + error.display());
@@ -16,9 +97,9 @@ namespace {
 }  // namespace
 
 napi_value get_fonts(binding::CallContext& call) {
-  auto fonts = font_lib::get_all_fonts_json();
+  auto fonts = font_lib::get_all_fonts_json_shared();
   if (!fonts) throw_font_error(call.env(), "Unable to fetch fonts from font library: ", fonts.error());
-  return binding::make_string(call.env(), fonts.value());
+  return fonts_string(call.env(), std::move(fonts.value()));
 }
 
 napi_value get_fonts_modified_at(binding::CallContext& call) {

@@ -42,7 +42,12 @@ namespace desktop_native::node_api {
   X(napi_unref_threadsafe_function)          \
   X(napi_create_external)                    \
   X(napi_type_tag_object)                    \
-  X(napi_fatal_error)
+  X(napi_fatal_error)                        \
+  X(napi_get_named_property)                 \
+  X(napi_create_reference)                   \
+  X(napi_get_reference_value)                \
+  X(napi_delete_reference)                   \
+  X(napi_add_env_cleanup_hook)
 
 struct Functions {
 #define DESKTOP_NATIVE_NODE_API_FIELD(name) decltype(&::name) name;

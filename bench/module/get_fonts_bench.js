@@ -2,7 +2,9 @@
 // Prints the time of a warm getFonts() call on this machine's fonts beside the time of one
 // `fc-list` run, and how much the JavaScript heap and the resident memory grow over 100 warm
 // calls. Not a test: figures only.
-//   node --expose-gc bench/module/get_fonts_bench.js MODULE AGENT
+//   node --expose-gc bench/module/get_fonts_bench.js MODULE AGENT [FILES]
+// With FILES (say 10000 or 50000), the fonts are a set of that many hard links of this machine's
+// font files, made in the scratch folder, seen through a private FONTCONFIG_FILE and removed after.
 // or, from the build: cmake --build --preset default --target module_bench
 //
 // The catalogue lives in a temporary HOME, so the first (cold) call builds it from scratch; the
@@ -14,7 +16,8 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 
-const [modulePath, agentPath] = process.argv.slice(2).map((arg) => path.resolve(arg));
+const [modulePath, agentPath] = process.argv.slice(2, 4).map((arg) => path.resolve(arg));
+const setSize = Number(process.argv[4] || 0);
 if (!modulePath || !agentPath) {
   console.error('usage: node --expose-gc get_fonts_bench.js MODULE AGENT');
   process.exit(2);
@@ -31,6 +34,24 @@ fs.mkdirSync(bundle, { recursive: true });
 fs.symlinkSync(agentPath, path.join(bundle, 'vexlo_agent'));
 fs.mkdirSync(path.join(root, 'home'));
 fs.mkdirSync(path.join(root, 'work'));
+if (setSize > 0) {
+  // Only the extensions that every listing takes, so that fc-list and the catalogue see one set.
+  const listed = spawnSync('fc-list', ['--format', '%{file}\n'], { encoding: 'utf8', maxBuffer: 64 << 20 });
+  const sources = [...new Set(listed.stdout.split('\n'))].filter((file) => /\.(otc|otf|ttc|ttf|woff2?)$/i.test(file));
+  const set = path.join(root, 'fonts');
+  for (let made = 0, copy = 0; made < setSize; copy += 1) {
+    const folder = path.join(set, `c${copy}`);
+    fs.mkdirSync(folder, { recursive: true });
+    for (let i = 0; i < sources.length && made < setSize; i += 1, made += 1) {
+      fs.linkSync(sources[i], path.join(folder, `${i}_${path.basename(sources[i])}`));
+    }
+  }
+  const conf = path.join(root, 'fonts.conf');
+  fs.writeFileSync(conf, `<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n` +
+    `<fontconfig>\n  <dir>${set}</dir>\n  <cachedir>${path.join(root, 'fccache')}</cachedir>\n</fontconfig>\n`);
+  process.env.FONTCONFIG_FILE = conf;
+  spawnSync('fc-cache', { timeout: 3_600_000 });
+}
 // Both reach the module's getenv and getcwd: node sets the process's real environment and folder.
 process.env.HOME = path.join(root, 'home');
 process.chdir(path.join(root, 'work'));
@@ -47,6 +68,7 @@ const collect = () => (global.gc ? global.gc() : undefined);
 let start = process.hrtime.bigint();
 const json = native.getFonts();
 const cold = ms(start);
+const rssFirst = process.memoryUsage().rss;
 const fonts = JSON.parse(json);
 const files = Object.keys(fonts).length;
 const faces = Object.values(fonts).reduce((sum, list) => sum + list.length, 0);
@@ -79,6 +101,8 @@ console.log(`${''.padEnd(40)} median ms    min ms`);
 row('getFonts(), cold: builds the cache', [cold]);
 row(`getFonts(), warm (${WARM_RUNS} runs)`, warm);
 row(`fc-list once (${FC_LIST_RUNS} runs, ${fcListLines} lines)`, fcList);
+console.log(`ratio warm getFonts() / fc-list: ${(median(warm) / median(fcList)).toFixed(2)} (goal: at most 0.5)`);
+console.log(`rss after the first call ${mib(rssFirst)}, after ${WARM_RUNS + GROWTH_CALLS} more calls ${mib(after.rss)}`);
 console.log(`after ${GROWTH_CALLS} warm calls${global.gc ? ' (with gc)' : ' (run with --expose-gc for steadier figures)'}:`);
 console.log(`  heapUsed ${mib(before.heapUsed)} -> ${mib(after.heapUsed)} (${mib(after.heapUsed - before.heapUsed)})`);
 console.log(`  rss      ${mib(before.rss)} -> ${mib(after.rss)} (${mib(after.rss - before.rss)})`);

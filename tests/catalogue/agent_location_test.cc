@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "agent_command.h"
@@ -28,10 +29,16 @@ std::string own_exe() { return std::filesystem::read_symlink("/proc/self/exe").s
 // from: a missing file and a file that is not a font.
 std::vector<std::string> fixture_paths(const CatalogueEnv& env) {
   std::vector<std::string> paths;
-  for (const char* name : {"collection.ttc", "dot_postscript.ttf", "latin1_family.bdf",
+  // The BDF file under a name that the listing takes: a file in which no face can be read.
+  for (const char* name : {"collection.ttc", "dot_postscript.ttf", "latin1_family.bdf:faceless.ttf",
                            "no_family.ttc", "question_mac.ttf", "question_typographic.ttf",
                            "variable.ttf"}) {
-    paths.push_back(env.add_fixture(name));
+    const std::string_view fixture(name);
+    const auto colon = fixture.find(':');
+    paths.push_back(colon == std::string_view::npos
+                        ? env.add_fixture(name)
+                        : env.add_fixture(std::string(fixture.substr(0, colon)),
+                                          std::string(fixture.substr(colon + 1))));
   }
   paths.push_back(env.font_path("missing.ttf"));
   testing::write_text(env.font_path("notes.txt"), "not a font");

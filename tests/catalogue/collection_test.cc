@@ -285,8 +285,9 @@ TEST(Collection, HangingAgentIsKilledWithWhatItStartedAndReaped) {
 }
 
 // The whole list, the batch holding the file and the file alone each time out once; every other
-// path is still collected, and the hanging one is stamped so it is not asked for again.
-TEST(Collection, HangingFileIsNarrowedDownAndStamped) {
+// path is still collected. The hanging one is left unstamped, so that another process asks
+// again, and remembered, so that this one does not.
+TEST(Collection, HangingFileIsNarrowedDownAndLeftUnstamped) {
   CatalogueEnv env;
   AgentTimeLimits limits;
   limits.whole_list_base = 1500ms;
@@ -312,7 +313,11 @@ TEST(Collection, HangingFileIsNarrowedDownAndStamped) {
   EXPECT_EQ(warnings[1], "[fonts] font agent timed out after 1000 ms on 100 path(s); it was stopped");
   EXPECT_TRUE(warnings[2].starts_with(R"([fonts] failed to cache batch of fonts: ["/fonts/0100.ttf", )"));
   EXPECT_EQ(warnings[3], "[fonts] font agent timed out after 500 ms on 1 path(s); it was stopped");
-  EXPECT_EQ(warnings[4], R"([fonts] failed to parse font: "/fonts/hang.ttf")");
+  EXPECT_EQ(warnings[4], "[fonts] font agent timed out on \"/fonts/hang.ttf\"; not asked for again "
+                         "in this process unless the file changes");
+  EXPECT_EQ(cache.fonts_cached_at.count("/fonts/hang.ttf"), 0U);
+  EXPECT_EQ(cache.memo.timed_out.count("/fonts/hang.ttf"), 1U);
+  paths.erase(paths.begin() + 120);
   expect_all_stamped(cache, paths);
   EXPECT_EQ(cache.fonts, (FontMap{{"/answered.ttf", {stand_in_face()}}}));
 }

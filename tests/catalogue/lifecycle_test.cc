@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -79,10 +80,15 @@ class Lifecycle : public ::testing::Test {
 
 TEST_F(Lifecycle, FirstRunBuildsAndWritesTheCatalogueWithoutRecordingAChange) {
   std::vector<std::string> paths;
-  for (const char* name : {"collection.ttc", "dot_postscript.ttf", "latin1_family.bdf",
+  // The BDF file under a name that the listing takes: a file in which no face can be read.
+  for (const char* name : {"collection.ttc", "dot_postscript.ttf", "latin1_family.bdf:faceless.ttf",
                            "no_family.ttc", "question_mac.ttf", "question_typographic.ttf",
                            "variable.ttf"}) {
-    paths.push_back(add(name));
+    const std::string_view fixture(name);
+    const auto colon = fixture.find(':');
+    paths.push_back(colon == std::string_view::npos
+                        ? add(name)
+                        : add(std::string(fixture.substr(0, colon)), std::string(fixture.substr(colon + 1))));
   }
   LogCapture capture;
   const FontMap fonts = all_fonts();
@@ -90,8 +96,7 @@ TEST_F(Lifecycle, FirstRunBuildsAndWritesTheCatalogueWithoutRecordingAChange) {
   EXPECT_EQ(capture.records(),
             (std::vector<LogRecord>{{Level::info, "[fonts] creating new font_cache."},
                                     {Level::info, "[fonts] trying in batches of 100..."},
-                                    {Level::info, "[fonts] wrote font_cache to disk."},
-                                    {Level::info, "[fonts] found 7 paths on disk"}}));
+                                    {Level::info, "[fonts] wrote font_cache to disk."}}));
   EXPECT_EQ(fonts, faces_of(paths));
   EXPECT_EQ(fonts.size(), 5U);
   EXPECT_EQ(get_all_fonts_json().value(), write_font_map_json(fonts));
@@ -231,7 +236,7 @@ TEST_F(Lifecycle, PermissionChangeCollectsTheFileAgain) {
 }
 
 TEST_F(Lifecycle, FileWithoutFacesIsNotCollectedAgainUntilItChanges) {
-  const std::string faceless = add("latin1_family.bdf");
+  const std::string faceless = add("latin1_family.bdf", "faceless.ttf");
   add("question_mac.ttf");
   EXPECT_EQ(all_fonts().count(faceless), 0U);
 
@@ -240,8 +245,7 @@ TEST_F(Lifecycle, FileWithoutFacesIsNotCollectedAgainUntilItChanges) {
   EXPECT_EQ(texts_at(unchanged, Level::info), std::vector<std::string>{"[fonts] found 2 paths on disk"});
 
   const auto stamped = stored_cache(env_).fonts_cached_at.at(faceless);
-  const auto stamped_seconds =
-      std::chrono::duration_cast<std::chrono::seconds>(stamped.time_since_epoch()).count();
+  const auto stamped_seconds = stamped.secs;
   testing::wait_for_next_second();
   ASSERT_EQ(::chmod(faceless.c_str(), 0600), 0);
   LogCapture changed;

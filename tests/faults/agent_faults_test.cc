@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue_checks.h"
@@ -68,7 +69,8 @@ void expect_stored(const CatalogueEnv& env, const FontMap& fonts,
 }
 
 // Each of the four runs (the batch, then one per path) is killed mid-answer. The three files keep
-// the faces they had; once a healthy agent is back they are collected again.
+// the faces they had and are stamped, so they are not asked for on every call; once a healthy
+// agent is back they are collected again at their next change.
 TEST(AgentFaults, AgentKilledMidAnswerLosesNoFaces) {
   CatalogueEnv env;
   env.use_real_agent();
@@ -94,6 +96,9 @@ TEST(AgentFaults, AgentKilledMidAnswerLosesNoFaces) {
   expect_stored(env, *before, paths);
 
   use_stand_in(env, RUN_REAL_AGENT);
+  EXPECT_EQ(fonts_in(all_fonts_json()), before);
+  EXPECT_EQ(env.requests().size(), 4U);
+  touch_status(paths);
   EXPECT_EQ(fonts_in(all_fonts_json()), faces_of(paths));
   expect_stored(env, faces_of(paths), paths);
 }
@@ -120,7 +125,8 @@ struct Mutation {
 
 const Mutation MUTATIONS[] = {
     {"deleted", "rm -f \"$f\""},
-    {"emptied", ": > \"$f\""},
+    // Once: emptying an empty file again would be a change of its own on every run.
+    {"emptied", "if [ -s \"$f\" ]; then : > \"$f\"; fi"},
     {"replaced by a folder", "rm -f \"$f\" && mkdir \"$f\""},
 };
 
@@ -129,7 +135,8 @@ std::string mutating_agent(const std::string& file, const Mutation& mutation) {
 }
 
 // A file new to the catalogue: it gets no faces, is stamped, and is not asked for again; the
-// other file is collected as usual.
+// other file is collected as usual. A file emptied while it was being collected is collected once
+// more (the batch of one, then the path alone), since it changed after its agent run started.
 TEST(AgentFaults, NewFontFileThatVanishesBeforeParsingIsStampedWithoutFaces) {
   for (const Mutation& mutation : MUTATIONS) {
     SCOPED_TRACE(mutation.name);
@@ -140,8 +147,11 @@ TEST(AgentFaults, NewFontFileThatVanishesBeforeParsingIsStampedWithoutFaces) {
 
     EXPECT_EQ(fonts_in(all_fonts_json()), faces_of({kept}));
     EXPECT_EQ(env.requests().size(), 1U);
+    const std::size_t again = std::string_view(mutation.name) == "emptied" ? 3U : 1U;
     EXPECT_EQ(fonts_in(all_fonts_json()), faces_of({kept}));
-    EXPECT_EQ(env.requests().size(), 1U) << "the vanished file was asked for again";
+    EXPECT_EQ(env.requests().size(), again);
+    EXPECT_EQ(fonts_in(all_fonts_json()), faces_of({kept}));
+    EXPECT_EQ(env.requests().size(), again) << "the vanished file was asked for again";
     expect_stored(env, faces_of({kept}), {kept, vanishing});
   }
 }

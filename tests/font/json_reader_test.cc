@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -70,7 +72,11 @@ TEST(JsonReader, FontMapRules) {
       {"modified_at int64 min", one_file(face(R"( "modified_at": -9223372036854775808,)", R"( "modified_at": 1,)")), true},
       {"axis list", one_file(face(R"( "variationAxes": [)" + axis + "],")), true},
       {"axis without hidden", one_file(face(R"( "variationAxes": [{"tag": "wght", "name": "W", "value": 1, "min": 1, "max": 1, "default": 1}],)")), false},
-      {"axis value beyond double", one_file(face(R"( "variationAxes": [{"tag": "wght", "name": "W", "value": 1e400, "min": 1, "max": 1, "default": 1, "hidden": false}],)")), false},
+      {"axis value beyond double", one_file(face(R"( "variationAxes": [{"tag": "wght", "name": "W", "value": 1e400, "min": 1, "max": 1, "default": 1, "hidden": false}],)")), true},
+      {"axis value -1e400 and 1e-400", one_file(face(R"( "variationAxes": [{"tag": "wght", "name": "W", "value": -1e400, "min": 1e-400, "max": 1, "default": 1, "hidden": false}],)")), true},
+      {"axis value null", one_file(face(R"( "variationAxes": [{"tag": "wght", "name": "W", "value": null, "min": 1, "max": 1, "default": 1, "hidden": false}],)")), true},
+      {"axis value not a JSON number", one_file(face(R"( "variationAxes": [{"tag": "wght", "name": "W", "value": -inf, "min": 1, "max": 1, "default": 1, "hidden": false}],)")), false},
+      {"unknown key beyond double", one_file(face(R"( "foo": 1.8e308, "bar": -2e400,)")), true},
       {"axis list not an array", one_file(face(R"( "variationAxes": {},)")), false},
       {"faces not an array", R"({"/a.ttf": {}})", false},
       {"root not an object", "[]", false},
@@ -140,7 +146,7 @@ TEST(JsonReader, CacheRules) {
       {"nanos past uint32", cache(R"("fonts": {}, "fonts_cached_at": {"/a": {"secs_since_epoch": 1, "nanos_since_epoch": 4294967296}}, "version": 9)"), false},
       {"negative secs", cache(R"("fonts": {}, "fonts_cached_at": {"/a": {"secs_since_epoch": -1, "nanos_since_epoch": 0}}, "version": 9)"), false},
       {"last representable time", cache(R"("fonts": {}, "fonts_cached_at": {"/a": {"secs_since_epoch": 9223372036, "nanos_since_epoch": 854775807}}, "version": 9)"), true},
-      {"sum overflows", cache(R"("fonts": {}, "fonts_cached_at": {"/a": {"secs_since_epoch": 9223372036, "nanos_since_epoch": 854775808}}, "version": 9)"), false},
+      {"after 2262", cache(R"("fonts": {}, "fonts_cached_at": {"/a": {"secs_since_epoch": 9223372036, "nanos_since_epoch": 854775808}}, "version": 9)"), true},
       {"secs overflow", cache(R"("fonts": {}, "fonts_cached_at": {"/a": {"secs_since_epoch": 18446744073709551615, "nanos_since_epoch": 0}}, "version": 9)"), false},
   };
   for (const auto& c : cases) {
@@ -181,6 +187,52 @@ TEST(JsonReader, CacheRoundTrip) {
   cache.modified_fonts.reset();
   EXPECT_EQ(read_cache_json(write_cache_json(cache).value()), cache);
   EXPECT_EQ(read_font_map_json(write_font_map_json(cache.fonts)), cache.fonts);
+}
+
+// Whatever the writer writes, the reader takes, and writing what was read gives the same text:
+// non-finite floats (written as null), the float and integer extremes, stamps far past 2262.
+TEST(JsonReader, ReadsBackEveryEdgeTheWriterWrites) {
+  constexpr float INF = std::numeric_limits<float>::infinity();
+  constexpr std::int64_t INT64_MAX_ = std::numeric_limits<std::int64_t>::max();
+  const struct {
+    const char* what;
+    float axis_value;
+    CacheTime stamp;
+    std::int64_t modified_at;
+  } cases[] = {
+      {"NaN", std::numeric_limits<float>::quiet_NaN(), CacheTime(0, 0), 0},
+      {"infinity", INF, CacheTime(1, 0), 1},
+      {"minus infinity", -INF, CacheTime(1'700'000'000, 999'999'999), -1},
+      {"largest float", std::numeric_limits<float>::max(), CacheTime(253'402'300'800, 1), INT64_MAX_},
+      {"lowest float", std::numeric_limits<float>::lowest(), CacheTime(INT64_MAX_, 999'999'999),
+       std::numeric_limits<std::int64_t>::min()},
+      {"smallest subnormal", std::numeric_limits<float>::denorm_min(), CacheTime(9'223'372'037, 0), 0},
+      {"minus zero", -0.0F, CacheTime(4'102'444'800, 500'000'000), 0},
+  };
+  for (const auto& c : cases) {
+    FontInfo face = expected_face();
+    face.weight = 65535;
+    face.stretch = 255;
+    face.family = std::string("tab\t quote\" back\\ nul\x01 \xC3\xA9");
+    face.modified_at = c.modified_at;
+    face.variation_axes = {{"wght", "W", c.axis_value, c.axis_value, -c.axis_value, c.axis_value, true}};
+    Cache cache;
+    cache.fonts = {{"/f.ttf", {face}}};
+    // One entry per map: the text of a map with more depends on its iteration order.
+    cache.fonts_cached_at = {{"/f.ttf", c.stamp}};
+    cache.modified_at = c.modified_at;
+    cache.modified_fonts = cache.fonts;
+    const auto written = write_cache_json(cache);
+    ASSERT_TRUE(written.has_value()) << c.what;
+    const auto read = read_cache_json(*written);
+    ASSERT_TRUE(read.has_value()) << c.what << ": " << *written;
+    EXPECT_EQ(read->fonts_cached_at, cache.fonts_cached_at) << c.what;
+    EXPECT_EQ(read->modified_at, cache.modified_at) << c.what;
+    EXPECT_EQ(write_cache_json(*read), written) << c.what;
+    const auto map = read_font_map_json(write_font_map_json(cache.fonts));
+    ASSERT_TRUE(map.has_value()) << c.what;
+    EXPECT_EQ(write_font_map_json(*map), write_font_map_json(cache.fonts)) << c.what;
+  }
 }
 
 TEST(JsonReader, EveryFloatReadsBackAsItself) {

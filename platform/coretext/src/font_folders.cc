@@ -1,0 +1,216 @@
+// Linux stand-in only: listing the files of fontconfig's font folders without parsing them, and
+// telling cheaply whether that list may have changed.
+//
+// A folder's modification time moves whenever an entry is added, removed or renamed in it, so an
+// unchanged time on every folder read means an unchanged list. The kernel stamps times from a
+// clock that lags by up to one tick, and some file systems keep whole seconds only: a folder whose
+// time lies that close to the moment it was read cannot vouch for changes right after, so it
+// counts as changed until it has settled.
+#include <CoreText/StandInFontFolders.h>
+
+#include <dirent.h>
+#include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string_view>
+#include <utility>
+
+namespace coretext_standin {
+namespace {
+
+struct ConfigDestroyer {
+  void operator()(FcConfig* config) const noexcept { FcConfigDestroy(config); }
+};
+struct StrListDestroyer {
+  void operator()(FcStrList* list) const noexcept { FcStrListDone(list); }
+};
+
+// What a folder or file looked like when read; `exists` false for one that was missing.
+struct Stamp {
+  std::string path;
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+  timespec changed{};
+};
+
+bool operator==(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+Stamp StampOf(const std::string& path) {
+  Stamp stamp{path, false, 0, 0, {}, {}};
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return stamp;
+  stamp.exists = true;
+  stamp.device = status.st_dev;
+  stamp.inode = status.st_ino;
+  stamp.modified = status.st_mtim;
+  stamp.changed = status.st_ctim;
+  return stamp;
+}
+
+bool SameStamp(const Stamp& a, const Stamp& b) {
+  if (a.exists != b.exists) return false;
+  if (!a.exists) return true;
+  return a.device == b.device && a.inode == b.inode && a.modified == b.modified &&
+         a.changed == b.changed;
+}
+
+// Too close to `read_at` to tell a change made just after the folder was read: within a clock
+// tick (a generous 100 ms), or within the same second where the file system keeps whole seconds
+// (a time without nanoseconds; 2 s for the coarsest, FAT).
+bool Unsettled(const Stamp& stamp, const timespec& read_at) {
+  if (!stamp.exists) return false;
+  const auto nanos = [](const timespec& t) {
+    return static_cast<long double>(t.tv_sec) * 1e9L + static_cast<long double>(t.tv_nsec);
+  };
+  const long double margin = stamp.modified.tv_nsec == 0 ? 2e9L : 1e8L;
+  return nanos(stamp.modified) + margin >= nanos(read_at) ||
+         nanos(stamp.changed) + margin >= nanos(read_at);
+}
+
+bool IsFontFileName(std::string_view name) {
+  std::string lower(name.substr(name.size() > 6 ? name.size() - 6 : 0));
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  for (const std::string_view suffix : {".otc", ".otf", ".ttc", ".ttf", ".woff", ".woff2"}) {
+    if (std::string_view(lower).ends_with(suffix)) return true;
+  }
+  return false;
+}
+
+// The environment that selects fontconfig's configuration and expands its folder names.
+std::string ConfigEnvironment() {
+  std::string key;
+  for (const char* name : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME",
+                           "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
+    const char* value = std::getenv(name);
+    key += value != nullptr ? value : "\x01";
+    key += '\0';
+  }
+  return key;
+}
+
+std::vector<std::string> Strings(FcStrList* raw) {
+  const std::unique_ptr<FcStrList, StrListDestroyer> list(raw);
+  std::vector<std::string> out;
+  if (!list) return out;
+  while (const FcChar8* item = FcStrListNext(list.get())) {
+    out.emplace_back(reinterpret_cast<const char*>(item));
+  }
+  return out;
+}
+
+struct State {
+  std::mutex lock;
+  // The kept configuration, the environment it was loaded under and its files as they were.
+  std::unique_ptr<FcConfig, ConfigDestroyer> config;
+  std::string environment;
+  std::vector<Stamp> config_files;
+  std::vector<std::string> font_folders;
+  // The latest listing: every folder read (and every configured one that was missing).
+  std::uint64_t generation = 0;
+  std::vector<Stamp> folders;
+  bool unsettled = true;
+};
+
+State& TheState() {
+  // Never destroyed, so that a use from another static's destructor stays valid.
+  static auto* const state = new State();
+  return *state;
+}
+
+bool ConfigCurrent(const State& state) {
+  if (!state.config || state.environment != ConfigEnvironment()) return false;
+  return std::all_of(state.config_files.begin(), state.config_files.end(),
+                     [](const Stamp& stamp) { return SameStamp(stamp, StampOf(stamp.path)); });
+}
+
+void LoadConfig(State& state) {
+  state.environment = ConfigEnvironment();
+  state.config.reset(FcInitLoadConfig());
+  state.config_files.clear();
+  state.font_folders.clear();
+  if (!state.config) return;
+  for (auto& file : Strings(FcConfigGetConfigFiles(state.config.get()))) {
+    state.config_files.push_back(StampOf(file));
+  }
+  if (const char* file = std::getenv("FONTCONFIG_FILE")) state.config_files.push_back(StampOf(file));
+  state.font_folders = Strings(FcConfigGetFontDirs(state.config.get()));
+}
+
+struct Walk {
+  std::vector<std::string> files;
+  std::vector<Stamp> folders;
+  std::set<std::pair<dev_t, ino_t>> seen;
+};
+
+// The folder's stamp is taken before it is read, so a change while it is read shows as a new time.
+void ReadFolder(const std::string& folder, Walk& walk) {
+  Stamp stamp = StampOf(folder);
+  if (stamp.exists && !walk.seen.insert({stamp.device, stamp.inode}).second) return;
+  walk.folders.push_back(stamp);
+  if (!stamp.exists) return;
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+  if (!dir) return;
+  std::vector<std::string> subfolders;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view name(entry->d_name);
+    if (name.empty() || name.front() == '.') continue;
+    std::string path = folder;
+    if (!path.ends_with('/')) path += '/';
+    path += name;
+    bool is_folder = entry->d_type == DT_DIR;
+    bool is_file = entry->d_type == DT_REG;
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      struct stat status {};
+      if (::stat(path.c_str(), &status) != 0) continue;
+      is_folder = S_ISDIR(status.st_mode);
+      is_file = S_ISREG(status.st_mode);
+    }
+    if (is_folder) {
+      subfolders.push_back(std::move(path));
+    } else if (is_file && IsFontFileName(name)) {
+      walk.files.push_back(std::move(path));
+    }
+  }
+  for (const auto& sub : subfolders) ReadFolder(sub, walk);
+}
+
+}  // namespace
+
+FontFolderListing ListFontFolderFiles() {
+  State& state = TheState();
+  const std::scoped_lock guard(state.lock);
+  if (!ConfigCurrent(state)) LoadConfig(state);
+  timespec read_at{};
+  ::clock_gettime(CLOCK_REALTIME, &read_at);
+  Walk walk;
+  for (const auto& folder : state.font_folders) ReadFolder(folder, walk);
+  std::sort(walk.files.begin(), walk.files.end());
+  walk.files.erase(std::unique(walk.files.begin(), walk.files.end()), walk.files.end());
+  state.unsettled = !state.config ||
+                    std::any_of(walk.folders.begin(), walk.folders.end(),
+                                [&](const Stamp& stamp) { return Unsettled(stamp, read_at); });
+  state.folders = std::move(walk.folders);
+  return {std::move(walk.files), ++state.generation};
+}
+
+bool FontFoldersUnchangedSince(std::uint64_t generation) {
+  State& state = TheState();
+  const std::scoped_lock guard(state.lock);
+  if (generation != state.generation || state.unsettled || !ConfigCurrent(state)) return false;
+  return std::all_of(state.folders.begin(), state.folders.end(),
+                     [](const Stamp& stamp) { return SameStamp(stamp, StampOf(stamp.path)); });
+}
+
+}  // namespace coretext_standin
