@@ -12,7 +12,7 @@
 
 namespace mac_gpu {
 
-// The description of the issue: frequency table [0, 400, 800] MHz and a "GPUPH" channel that
+// The machine these tests describe: frequency table [0, 400, 800] MHz and a "GPUPH" channel that
 // spends 50 % OFF, 30 % IDLE, 10 % P1 and 10 % P2, which measures usage 0.15 at 600 MHz.
 inline constexpr std::string_view kSampleDescription = R"({
   "registry": [
