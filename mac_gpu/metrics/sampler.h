@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "mac_gpu/metrics/metrics.h"
 #include "base/result.h"
 #include "mac_gpu/error.h"
+#include "mac_gpu/metrics/metrics.h"
 #include "mac_gpu/sources/io_report.h"
 #include "mac_gpu/sources/soc_info.h"
 
