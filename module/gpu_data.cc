@@ -43,12 +43,13 @@ struct GpuDataJob final : binding::AsyncJob {
     try {
       // The sampler lives only in this scope, so it is released on this worker thread whatever
       // happens.
-      mac_gpu::Result<mac_gpu::Sampler> sampler = mac_gpu::Sampler::create();
+      base::Result<mac_gpu::Sampler, mac_gpu::Error> sampler = mac_gpu::Sampler::create();
       if (!sampler) {
         outcome = MeasurementFailure::create_sampler;
         return;
       }
-      const mac_gpu::Result<mac_gpu::Metrics> metrics = sampler.value().get_metrics(duration_ms);
+      const base::Result<mac_gpu::Metrics, mac_gpu::Error> metrics =
+          sampler.value().get_metrics(duration_ms);
       if (!metrics) {
         outcome = MeasurementFailure::get_metrics;
         return;

@@ -17,19 +17,19 @@ bool is_performance_channel(const IOReportItem& item) {
 
 }  // namespace
 
-Result<Sampler> Sampler::create() {
+base::Result<Sampler, Error> Sampler::create() {
   const std::array wanted{
       WantedChannel{.group = "GPU Stats", .subgroup = "GPU Performance States"}};
-  Result<SocInfo> soc = SocInfo::create();
-  if (!soc) return soc.error();
-  Result<IOReport> ior = IOReport::create(wanted);
-  if (!ior) return ior.error();
+  base::Result<SocInfo, Error> soc = SocInfo::create();
+  if (!soc) return base::unexpected(std::move(soc).error());
+  base::Result<IOReport, Error> ior = IOReport::create(wanted);
+  if (!ior) return base::unexpected(std::move(ior).error());
   return Sampler(std::move(soc).value(), std::move(ior).value());
 }
 
-Result<Metrics> Sampler::get_metrics(std::uint32_t duration_ms) {
-  Result<std::vector<IOReportSample>> taken = ior_.get_samples(duration_ms, kSamples);
-  if (!taken) return taken.error();
+base::Result<Metrics, Error> Sampler::get_metrics(std::uint32_t duration_ms) {
+  base::Result<std::vector<IOReportSample>, Error> taken = ior_.get_samples(duration_ms, kSamples);
+  if (!taken) return base::unexpected(std::move(taken).error());
   std::vector<IOReportSample>& samples = taken.value();
   std::array<GpuState, kSamples> states{};
   for (std::size_t i = 0; i < kSamples; ++i) {
@@ -40,8 +40,8 @@ Result<Metrics> Sampler::get_metrics(std::uint32_t duration_ms) {
         states[i] = calc_freq(cfio_get_residencies(item->item), soc_.gpu_freqs);
     }
   }
-  const Result<RamFigures> ram = libc_ram();
-  if (!ram) return ram.error();
+  const base::Result<RamFigures, Error> ram = libc_ram();
+  if (!ram) return base::unexpected(ram.error());
   const GpuState average = average_gpu_states(states);
   return Metrics{
       .gpu_freq = average.freq,

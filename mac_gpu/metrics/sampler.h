@@ -7,8 +7,9 @@
 
 #include <cstdint>
 
+#include "base/result.h"
+#include "mac_gpu/error.h"
 #include "mac_gpu/metrics/metrics.h"
-#include "mac_gpu/result.h"
 #include "mac_gpu/sources/io_report.h"
 #include "mac_gpu/sources/soc_info.h"
 
@@ -18,12 +19,12 @@ class Sampler {
  public:
   // Errors of SocInfo::create and IOReport::create, unchanged ("Failed to get channels" where the
   // machine has no GPU performance-state channel).
-  [[nodiscard]] static Result<Sampler> create();
+  [[nodiscard]] static base::Result<Sampler, Error> create();
 
   // Four samples over about duration_ms, then the memory figures. Errors: those of
   // IOReport::get_samples and libc_ram.
   // Throws InternalFailure when the platform's data breaks the computation (see calc_freq).
-  [[nodiscard]] Result<Metrics> get_metrics(std::uint32_t duration_ms);
+  [[nodiscard]] base::Result<Metrics, Error> get_metrics(std::uint32_t duration_ms);
 
  private:
   Sampler(SocInfo soc, IOReport ior) : soc_(std::move(soc)), ior_(std::move(ior)) {}

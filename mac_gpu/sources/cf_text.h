@@ -18,7 +18,4 @@ namespace mac_gpu {
 // that a caller could free first. An internal failure when `text` is not UTF-8.
 [[nodiscard]] AutoCFRelease<CFStringRef> cfstr(std::string_view text);
 
-// `text` without Unicode white space at either end.
-[[nodiscard]] std::string_view trim_unicode_space(std::string_view text);
-
 }  // namespace mac_gpu

@@ -40,16 +40,16 @@ AutoCFRelease<CFMutableDictionaryRef> describe_channels(
 
 }  // namespace
 
-Result<IOReport> IOReport::create(std::span<const WantedChannel> wanted_channels) {
+base::Result<IOReport, Error> IOReport::create(std::span<const WantedChannel> wanted_channels) {
   AutoCFRelease<CFMutableDictionaryRef> channels;
   if (wanted_channels.empty()) {
     const AutoCFRelease<CFDictionaryRef> all(IOReportCopyAllChannels(0, 0));
     channels = mutable_copy(all.get());
-    if (!channels) return Error{"Failed to get channels"};
+    if (!channels) return base::unexpected(Error{"Failed to get channels"});
   } else {
     channels = describe_channels(wanted_channels);
     if (!channels || CFDictionaryGetValue(channels.get(), CFSTR("IOReportChannels")) == nullptr) {
-      return Error{"Failed to get channels"};
+      return base::unexpected(Error{"Failed to get channels"});
     }
   }
   // The library writes a dictionary of the subscribed channels here. Whether the caller owns it
@@ -58,7 +58,7 @@ Result<IOReport> IOReport::create(std::span<const WantedChannel> wanted_channels
   CFMutableDictionaryRef subscribed = nullptr;
   AutoCFRelease<IOReportSubscriptionRef> subscription(
       IOReportCreateSubscription(nullptr, channels.get(), &subscribed, 0, nullptr));
-  if (!subscription) return Error{"Failed to create subscription"};
+  if (!subscription) return base::unexpected(Error{"Failed to create subscription"});
   return IOReport(std::move(subscription), std::move(channels));
 }
 
@@ -75,11 +75,11 @@ IOReport::RawSample IOReport::take_raw_sample() const {
   return raw;
 }
 
-Result<std::vector<IOReportSample>> IOReport::get_samples(std::uint64_t duration_ms,
-                                                          std::size_t count) {
+base::Result<std::vector<IOReportSample>, Error> IOReport::get_samples(std::uint64_t duration_ms,
+                                                                        std::size_t count) {
   const std::size_t n = count == 0 ? 1 : std::min(count, kMaxSamples);
   const std::chrono::milliseconds step(duration_ms / n);
-  const Error no_sample{"Failed to get samples"};
+  const base::unexpected<Error> no_sample(Error{"Failed to get samples"});
 
   // Taken out whatever happens: after a failure the next call starts from a fresh raw sample.
   RawSample prev = previous_ ? std::move(*previous_) : take_raw_sample();

@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "mac_gpu/result.h"
+#include "base/result.h"
+#include "mac_gpu/error.h"
 #include "mac_gpu/sources/io_report_iterator.h"
 
 namespace mac_gpu {
@@ -35,16 +36,17 @@ struct IOReportSample {
 
 class IOReport {
  public:
-  // Subscribes to the channels of every requested group (every channel when there are none). Errors:
-  // "Failed to get channels" (IOReport gave no description, or one without channels), "Failed to
-  // create subscription".
-  [[nodiscard]] static Result<IOReport> create(std::span<const WantedChannel> wanted_channels);
+  // Subscribes to the channels of every requested group (every channel when there are none).
+  // Errors: "Failed to get channels" (IOReport gave no description, or one without channels),
+  // "Failed to create subscription".
+  [[nodiscard]] static base::Result<IOReport, Error> create(
+      std::span<const WantedChannel> wanted_channels);
 
   // min(count, 32) delta samples (one when count is 0), oldest first, each after a sleep of
   // duration_ms / n milliseconds. Blocks for about duration_ms. Error "Failed to get samples"
   // when IOReport gives no raw or delta sample; the chain of raw samples then starts afresh.
-  [[nodiscard]] Result<std::vector<IOReportSample>> get_samples(std::uint64_t duration_ms,
-                                                                std::size_t count);
+  [[nodiscard]] base::Result<std::vector<IOReportSample>, Error> get_samples(
+      std::uint64_t duration_ms, std::size_t count);
 
  private:
   struct RawSample {

@@ -2,6 +2,7 @@
 
 #include <IOReport/IOReport.h>
 
+#include "base/utf8.h"
 #include "mac_gpu/internal_failure.h"
 #include "mac_gpu/sources/cf_text.h"
 
@@ -32,7 +33,8 @@ std::optional<IOReportItem> IOReportIterator::next() {
       .group = text_or_empty(IOReportChannelGetGroup(item)),
       .subgroup = text_or_empty(IOReportChannelGetSubGroup(item)),
       .channel = text_or_empty(IOReportChannelGetChannelName(item)),
-      .unit = std::string(trim_unicode_space(text_or_empty(IOReportChannelGetUnitLabel(item)))),
+      .unit =
+          std::string(base::trim_white_space(text_or_empty(IOReportChannelGetUnitLabel(item)))),
       .item = item,
   };
   ++index_;

@@ -6,11 +6,13 @@
 
 namespace mac_gpu {
 
-Result<RamFigures> libc_ram() {
+base::Result<RamFigures, Error> libc_ram() {
   int name[] = {CTL_HW, HW_MEMSIZE};
   std::uint64_t total = 0;
   std::size_t size = sizeof total;
-  if (sysctl(name, 2, &total, &size, nullptr, 0) != 0) return Error{"Failed to get total memory"};
+  if (sysctl(name, 2, &total, &size, nullptr, 0) != 0) {
+    return base::unexpected(Error{"Failed to get total memory"});
+  }
 
   vm_statistics64_data_t stats{};
   mach_msg_type_number_t count = HOST_VM_INFO64_COUNT;
@@ -20,9 +22,10 @@ Result<RamFigures> libc_ram() {
   const kern_return_t queried =
       host_statistics64(host, HOST_VM_INFO64, reinterpret_cast<host_info64_t>(&stats), &count);
   mach_port_deallocate(mach_task_self(), host);
-  if (queried != KERN_SUCCESS) return Error{"Failed to get memory stats"};
   const long page = sysconf(_SC_PAGESIZE);
-  if (page <= 0) return Error{"Failed to get memory stats"};
+  if (queried != KERN_SUCCESS || page <= 0) {
+    return base::unexpected(Error{"Failed to get memory stats"});
+  }
 
   const std::uint64_t held = std::uint64_t{stats.active_count} + stats.inactive_count +
                              stats.wire_count + stats.speculative_count +

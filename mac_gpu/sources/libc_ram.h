@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-#include "mac_gpu/result.h"
+#include "base/result.h"
+#include "mac_gpu/error.h"
 
 namespace mac_gpu {
 
@@ -13,6 +14,6 @@ struct RamFigures {
 };
 
 // Errors: "Failed to get total memory", "Failed to get memory stats".
-[[nodiscard]] Result<RamFigures> libc_ram();
+[[nodiscard]] base::Result<RamFigures, Error> libc_ram();
 
 }  // namespace mac_gpu

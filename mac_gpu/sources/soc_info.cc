@@ -63,14 +63,14 @@ std::vector<std::uint32_t> read_frequency_table(CFDictionaryRef properties) {
 
 }  // namespace
 
-Result<SocInfo> SocInfo::create() {
+base::Result<SocInfo, Error> SocInfo::create() {
   // The call consumes the matching dictionary, so it is not ours to release; a NULL one (no
   // memory) is never handed over.
   const CFMutableDictionaryRef matching = IOServiceMatching(kServiceClass);
   io_iterator_t iterator = IO_OBJECT_NULL;
   if (matching == nullptr ||
       IOServiceGetMatchingServices(kDefaultMainPort, matching, &iterator) != kIOReturnSuccess) {
-    return Error{std::string(kServiceClass) + " not found"};
+    return base::unexpected(Error{std::string(kServiceClass) + " not found"});
   }
   const IOObjectGuard iterator_guard(iterator);
 
@@ -89,7 +89,7 @@ Result<SocInfo> SocInfo::create() {
                                                                    kCFAllocatorDefault, 0);
     const AutoCFRelease<CFMutableDictionaryRef> properties(properties_out);
     if (status != kIOReturnSuccess || !properties) {
-      return Error{"Failed to get properties for " + std::string(entry_name)};
+      return base::unexpected(Error{"Failed to get properties for " + std::string(entry_name)});
     }
     // A later "pmgr" replaces an earlier one.
     info.gpu_freqs = read_frequency_table(properties.get());

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "mac_gpu/result.h"
+#include "base/result.h"
+#include "mac_gpu/error.h"
 
 namespace mac_gpu {
 
@@ -16,7 +17,7 @@ struct SocInfo {
 
   // Errors: "AppleARMIODevice not found", "Failed to get properties for pmgr". A "pmgr" entry
   // without "voltage-states9" is an internal failure.
-  [[nodiscard]] static Result<SocInfo> create();
+  [[nodiscard]] static base::Result<SocInfo, Error> create();
 };
 
 }  // namespace mac_gpu

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/utf8.h"
 #include "mac_gpu/internal_failure.h"
 
 namespace mac_gpu {
@@ -34,7 +35,8 @@ TEST(FromCfstr, LongerTextIsAnInternalFailure) {
   }
 }
 
-TEST(TrimUnicodeSpace, RemovesWhiteSpaceAtBothEndsOnly) {
+// Unit labels are trimmed with the shared white-space rule; these are the labels it must handle.
+TEST(TrimWhiteSpace, RemovesWhiteSpaceAtBothEndsOnly) {
   const std::pair<const char*, const char*> cases[] = {
       {" 24Mticks ", "24Mticks"},
       {"\t\r\nnJ\n", "nJ"},
@@ -56,7 +58,9 @@ TEST(TrimUnicodeSpace, RemovesWhiteSpaceAtBothEndsOnly) {
       {"", ""},
       {"\xC3\xA9", "\xC3\xA9"},
   };
-  for (const auto& [text, trimmed] : cases) EXPECT_EQ(trim_unicode_space(text), trimmed) << text;
+  for (const auto& [text, trimmed] : cases) {
+    EXPECT_EQ(base::trim_white_space(text), trimmed) << text;
+  }
 }
 
 }  // namespace

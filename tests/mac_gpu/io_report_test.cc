@@ -17,18 +17,18 @@
 namespace mac_gpu {
 namespace {
 
-using mac_gpu_test::SocDescriptionFile;
 
 const std::vector<WantedChannel> kGpuChannels = {{"GPU Stats", "GPU Performance States"}};
 
 IOReport subscribe(const std::vector<WantedChannel>& wanted = kGpuChannels) {
-  Result<IOReport> report = IOReport::create(wanted);
+  base::Result<IOReport, Error> report = IOReport::create(wanted);
   if (!report) throw std::runtime_error(report.error().text);
   return std::move(report).value();
 }
 
 std::vector<IOReportSample> take(IOReport& report, std::uint64_t duration_ms, std::size_t count) {
-  Result<std::vector<IOReportSample>> samples = report.get_samples(duration_ms, count);
+  base::Result<std::vector<IOReportSample>, Error> samples =
+      report.get_samples(duration_ms, count);
   if (!samples) throw std::runtime_error(samples.error().text);
   return std::move(samples).value();
 }
@@ -48,7 +48,7 @@ std::int64_t total_residency(IOReportIterator& iterator) {
 }
 
 TEST(IOReportSampling, CountAndStepFollowTheRules) {
-  const SocDescriptionFile description(mac_gpu_test::kSampleDescription);
+  const SocDescriptionFile description(kSampleDescription);
   IOReport report = subscribe();
   struct Case {
     std::uint64_t duration_ms;
@@ -68,17 +68,17 @@ TEST(IOReportSampling, CountAndStepFollowTheRules) {
 }
 
 TEST(IOReportSampling, OnlyTheFirstCallTakesAnExtraRawSample) {
-  const SocDescriptionFile description(mac_gpu_test::kSampleDescription);
+  const SocDescriptionFile description(kSampleDescription);
   IOReport report = subscribe();
-  const std::uint64_t before = mac_system_standin::RawSampleCount();
+  const std::uint64_t before = mac_system_standin::raw_sample_count();
   (void)take(report, 0, 4);
-  EXPECT_EQ(mac_system_standin::RawSampleCount() - before, 5U);
+  EXPECT_EQ(mac_system_standin::raw_sample_count() - before, 5U);
   (void)take(report, 0, 4);
-  EXPECT_EQ(mac_system_standin::RawSampleCount() - before, 9U);
+  EXPECT_EQ(mac_system_standin::raw_sample_count() - before, 9U);
 }
 
 TEST(IOReportSampling, SecondCallReachesBackToTheEndOfTheFirst) {
-  const SocDescriptionFile description(mac_gpu_test::kSampleDescription);
+  const SocDescriptionFile description(kSampleDescription);
   IOReport report = subscribe();
   (void)take(report, 10, 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
@@ -90,7 +90,7 @@ TEST(IOReportSampling, SecondCallReachesBackToTheEndOfTheFirst) {
 }
 
 TEST(IOReportSampling, ResidenciesFollowTheStatesWeights) {
-  const SocDescriptionFile description(mac_gpu_test::kSampleDescription);
+  const SocDescriptionFile description(kSampleDescription);
   IOReport report = subscribe();
   std::vector<IOReportSample> samples = take(report, 20, 1);
   const std::vector<IOReportItem> items = items_of(samples[0].iterator);
@@ -157,8 +157,8 @@ TEST(IOReportSampling, WantedGroupsAreMergedInOrder) {
 
 TEST(IOReportSampling, SubscriptionFailures) {
   {
-    const SocDescriptionFile description(mac_gpu_test::kSampleDescription);
-    const Result<IOReport> missing =
+    const SocDescriptionFile description(kSampleDescription);
+    const base::Result<IOReport, Error> missing =
         IOReport::create(std::vector<WantedChannel>{{"No Such Group", std::nullopt}});
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().text, "Failed to get channels");
@@ -166,11 +166,11 @@ TEST(IOReportSampling, SubscriptionFailures) {
     EXPECT_TRUE(IOReport::create({}));
   }
   // Without a description there are no channels at all.
-  mac_gpu_test::ForgetSocDescription();
-  const Result<IOReport> gpu = IOReport::create(kGpuChannels);
+  forget_soc_description();
+  const base::Result<IOReport, Error> gpu = IOReport::create(kGpuChannels);
   ASSERT_FALSE(gpu);
   EXPECT_EQ(gpu.error().text, "Failed to get channels");
-  const Result<IOReport> all = IOReport::create({});
+  const base::Result<IOReport, Error> all = IOReport::create({});
   ASSERT_FALSE(all);
   EXPECT_EQ(all.error().text, "Failed to create subscription");
 }
@@ -191,8 +191,8 @@ TEST(IOReportSampling, NullFromIOReportIsAnErrorNotACrash) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.function);
-    const SocDescriptionFile description(mac_gpu_test::WithNullResult(c.function));
-    Result<IOReport> report =
+    const SocDescriptionFile description(with_null_result(c.function));
+    base::Result<IOReport, Error> report =
         IOReport::create(c.wanted_groups ? kGpuChannels : std::vector<WantedChannel>{});
     if (c.subscribe_error != nullptr) {
       ASSERT_FALSE(report);
@@ -201,7 +201,8 @@ TEST(IOReportSampling, NullFromIOReportIsAnErrorNotACrash) {
     }
     ASSERT_TRUE(report) << report.error().text;
     for (const std::size_t count : {std::size_t{1}, std::size_t{4}}) {
-      const Result<std::vector<IOReportSample>> samples = report.value().get_samples(0, count);
+      const base::Result<std::vector<IOReportSample>, Error> samples =
+          report.value().get_samples(0, count);
       ASSERT_FALSE(samples);
       EXPECT_EQ(samples.error().text, "Failed to get samples");
     }
@@ -214,16 +215,16 @@ TEST(IOReportIterator, ANullSampleIsAnInternalFailure) {
 
 TEST(IOReportSampling, AFailedSampleRestartsTheChain) {
   std::optional<SocDescriptionFile> description(std::in_place,
-                                                mac_gpu_test::WithNullResult("IOReportCreateSamplesDelta"));
+                                                with_null_result("IOReportCreateSamplesDelta"));
   IOReport report = subscribe();
-  const std::uint64_t before = mac_system_standin::RawSampleCount();
+  const std::uint64_t before = mac_system_standin::raw_sample_count();
   ASSERT_FALSE(report.get_samples(0, 4));
   // The first raw sample and the one after the first sleep; then the chain is dropped.
-  EXPECT_EQ(mac_system_standin::RawSampleCount() - before, 2U);
+  EXPECT_EQ(mac_system_standin::raw_sample_count() - before, 2U);
 
-  description.emplace(mac_gpu_test::kSampleDescription);
+  description.emplace(kSampleDescription);
   std::vector<IOReportSample> samples = take(report, 0, 1);
-  EXPECT_EQ(mac_system_standin::RawSampleCount() - before, 4U);
+  EXPECT_EQ(mac_system_standin::raw_sample_count() - before, 4U);
   EXPECT_EQ(items_of(samples[0].iterator).size(), 1U);
 }
 

@@ -19,7 +19,6 @@
 namespace mac_gpu {
 namespace {
 
-using mac_gpu_test::SocDescriptionFile;
 
 // MemTotal and MemTotal − MemAvailable, in bytes.
 std::pair<std::uint64_t, std::uint64_t> proc_meminfo() {
@@ -48,10 +47,10 @@ void expect_memory_matches(std::uint64_t total, std::uint64_t used) {
 }
 
 TEST(Sampler, MeasuresTheSampleDescription) {
-  const SocDescriptionFile description(mac_gpu_test::kSampleDescription);
-  Result<Sampler> sampler = Sampler::create();
+  const SocDescriptionFile description(kSampleDescription);
+  base::Result<Sampler, Error> sampler = Sampler::create();
   ASSERT_TRUE(sampler) << sampler.error().text;
-  const Result<Metrics> metrics = sampler.value().get_metrics(100);
+  const base::Result<Metrics, Error> metrics = sampler.value().get_metrics(100);
   ASSERT_TRUE(metrics) << metrics.error().text;
   // P1 and P2 have equal weights, so every sample averages to exactly 600 MHz; the busy share is
   // 20 % to within a few nanoseconds of 25 ms.
@@ -61,36 +60,36 @@ TEST(Sampler, MeasuresTheSampleDescription) {
 }
 
 TEST(Sampler, SamplersOnSeveralThreadsShareNothing) {
-  const SocDescriptionFile description(mac_gpu_test::kSampleDescription);
+  const SocDescriptionFile description(kSampleDescription);
   std::array<std::uint32_t, 4> freqs{};
   std::vector<std::thread> threads;
   for (std::uint32_t& freq : freqs) {
     threads.emplace_back([&freq] {
-      Result<Sampler> sampler = Sampler::create();
+      base::Result<Sampler, Error> sampler = Sampler::create();
       if (!sampler) return;
-      const Result<Metrics> metrics = sampler.value().get_metrics(20);
+      const base::Result<Metrics, Error> metrics = sampler.value().get_metrics(20);
       if (metrics) freq = metrics.value().gpu_freq;
     });
   }
   for (std::thread& thread : threads) thread.join();
   for (const std::uint32_t freq : freqs) EXPECT_EQ(freq, 600U);
-  EXPECT_EQ(mac_system_standin::LiveIOObjectCount(), 0U);
+  EXPECT_EQ(mac_system_standin::live_io_object_count(), 0U);
 }
 
 TEST(Sampler, IdleGpuMeasuresZero) {
-  const SocDescriptionFile description(mac_gpu_test::DescriptionWithStates(
+  const SocDescriptionFile description(description_with_states(
       R"([ { "name": "OFF", "weight": 1 }, { "name": "P1", "weight": 0 }, { "name": "P2", "weight": 0 } ])"));
-  Result<Sampler> sampler = Sampler::create();
+  base::Result<Sampler, Error> sampler = Sampler::create();
   ASSERT_TRUE(sampler) << sampler.error().text;
-  const Result<Metrics> metrics = sampler.value().get_metrics(8);
+  const base::Result<Metrics, Error> metrics = sampler.value().get_metrics(8);
   ASSERT_TRUE(metrics);
   EXPECT_EQ(metrics.value().gpu_freq, 0U);
   EXPECT_EQ(metrics.value().gpu_usage, 0.0F);
 }
 
 TEST(Sampler, WithoutGpuChannelsCannotBeCreated) {
-  mac_gpu_test::ForgetSocDescription();
-  const Result<Sampler> sampler = Sampler::create();
+  forget_soc_description();
+  const base::Result<Sampler, Error> sampler = Sampler::create();
   ASSERT_FALSE(sampler);
   EXPECT_EQ(sampler.error().text, "Failed to get channels");
 }
@@ -108,7 +107,7 @@ TEST(Sampler, BrokenDescriptionIsReportedAndIgnored) {
   for (const auto& [contents, message] : cases) {
     const SocDescriptionFile description(contents);
     testing::internal::CaptureStderr();
-    const Result<Sampler> sampler = Sampler::create();
+    const base::Result<Sampler, Error> sampler = Sampler::create();
     const std::string errors = testing::internal::GetCapturedStderr();
     ASSERT_FALSE(sampler) << contents;
     EXPECT_EQ(sampler.error().text, "Failed to get channels") << contents;
@@ -118,7 +117,7 @@ TEST(Sampler, BrokenDescriptionIsReportedAndIgnored) {
 
   ::setenv(mac_system_standin::kSocDescriptionVariable, "/nonexistent/vexlo/soc.json", 1);
   testing::internal::CaptureStderr();
-  const Result<Sampler> sampler = Sampler::create();
+  const base::Result<Sampler, Error> sampler = Sampler::create();
   const std::string errors = testing::internal::GetCapturedStderr();
   ::unsetenv(mac_system_standin::kSocDescriptionVariable);
   ASSERT_FALSE(sampler);
@@ -128,9 +127,9 @@ TEST(Sampler, BrokenDescriptionIsReportedAndIgnored) {
 
 TEST(Sampler, DataThatBreaksTheComputationAbortsTheMeasurement) {
   // Two states for the two frequencies after the first.
-  const SocDescriptionFile description(mac_gpu_test::DescriptionWithStates(
+  const SocDescriptionFile description(description_with_states(
       R"([ { "name": "OFF", "weight": 1 }, { "name": "P1", "weight": 1 } ])"));
-  Result<Sampler> sampler = Sampler::create();
+  base::Result<Sampler, Error> sampler = Sampler::create();
   ASSERT_TRUE(sampler) << sampler.error().text;
   try {
     (void)sampler.value().get_metrics(4);
@@ -150,26 +149,26 @@ TEST(Sampler, NullFromIOReportFailsTheMeasurement) {
   };
   for (const auto& [function, at_create] : cases) {
     SCOPED_TRACE(function);
-    const SocDescriptionFile description(mac_gpu_test::WithNullResult(function));
-    Result<Sampler> sampler = Sampler::create();
+    const SocDescriptionFile description(with_null_result(function));
+    base::Result<Sampler, Error> sampler = Sampler::create();
     ASSERT_EQ(!sampler, at_create);
     if (at_create) continue;
-    const Result<Metrics> metrics = sampler.value().get_metrics(4);
+    const base::Result<Metrics, Error> metrics = sampler.value().get_metrics(4);
     ASSERT_FALSE(metrics);
     EXPECT_EQ(metrics.error().text, "Failed to get samples");
   }
 }
 
 TEST(LibcRam, MatchesProcMeminfo) {
-  const Result<RamFigures> ram = libc_ram();
+  const base::Result<RamFigures, Error> ram = libc_ram();
   ASSERT_TRUE(ram) << ram.error().text;
   expect_memory_matches(ram.value().total, ram.value().used);
 }
 
 TEST(LibcRam, GivesTheHostPortBack) {
-  const std::int64_t held = mac_system_standin::HeldHostPortRights();
+  const std::int64_t held = mac_system_standin::held_host_port_rights();
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(libc_ram());
-  EXPECT_EQ(mac_system_standin::HeldHostPortRights(), held);
+  EXPECT_EQ(mac_system_standin::held_host_port_rights(), held);
 }
 
 }  // namespace

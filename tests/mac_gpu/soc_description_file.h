@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-namespace mac_gpu_test {
+namespace mac_gpu {
 
-// The description of the issue: frequency table [0, 400, 800] MHz and a "GPUPH" channel that
+// The machine these tests describe: frequency table [0, 400, 800] MHz and a "GPUPH" channel that
 // spends 50 % OFF, 30 % IDLE, 10 % P1 and 10 % P2, which measures usage 0.15 at 600 MHz.
 inline constexpr std::string_view kSampleDescription = R"({
   "registry": [
@@ -27,7 +27,7 @@ inline constexpr std::string_view kSampleDescription = R"({
 })";
 
 // For tests of the machine without a description, whatever the caller's environment says.
-inline void ForgetSocDescription() { ::unsetenv(mac_system_standin::kSocDescriptionVariable); }
+inline void forget_soc_description() { ::unsetenv(mac_system_standin::kSocDescriptionVariable); }
 
 class SocDescriptionFile {
  public:
@@ -56,7 +56,7 @@ class SocDescriptionFile {
 
 // A description with one "GPU Stats" / "GPU Performance States" / "GPUPH" channel with the
 // sample's frequency table and the given states (a JSON array text).
-inline std::string DescriptionWithStates(std::string_view states) {
+inline std::string description_with_states(std::string_view states) {
   return R"({ "registry": [ { "class": "AppleARMIODevice", "name": "pmgr",
       "properties": { "voltage-states9": { "hex": "0000000000000000 0084d71700000000 0008af2f00000000" } } } ],
     "channels": [ { "group": "GPU Stats", "subgroup": "GPU Performance States", "channel": "GPUPH",
@@ -65,10 +65,10 @@ inline std::string DescriptionWithStates(std::string_view states) {
 }
 
 // The sample description, with the IOReport function `function` returning NULL.
-inline std::string WithNullResult(std::string_view function) {
+inline std::string with_null_result(std::string_view function) {
   std::string text(kSampleDescription);
   text.insert(text.rfind('}'), R"(, "null_results": [ ")" + std::string(function) + "\" ]\n");
   return text;
 }
 
-}  // namespace mac_gpu_test
+}  // namespace mac_gpu

@@ -13,7 +13,6 @@
 namespace mac_gpu {
 namespace {
 
-using mac_gpu_test::SocDescriptionFile;
 
 std::string registry(const std::string& entries) {
   return R"({ "registry": [ )" + entries + " ] }";
@@ -31,7 +30,7 @@ TEST(SocInfo, ReadsTheFrequencyTable) {
     std::vector<std::uint32_t> freqs;
   };
   const std::vector<Case> cases = {
-      {"sample", std::string(mac_gpu_test::kSampleDescription), {0, 400, 800}},
+      {"sample", std::string(kSampleDescription), {0, 400, 800}},
       // 20 bytes: two records, the last 4 bytes ignored.
       {"trailing part", registry(pmgr("0084d717 00000000 0008af2f 00000000 0084d717")), {400, 800}},
       // 1,399,999,999 Hz is 1399 MHz, not 1400.
@@ -50,18 +49,18 @@ TEST(SocInfo, ReadsTheFrequencyTable) {
   };
   for (const Case& c : cases) {
     const SocDescriptionFile description(c.description);
-    const std::size_t live_before = mac_system_standin::LiveIOObjectCount();
-    const Result<SocInfo> info = SocInfo::create();
+    const std::size_t live_before = mac_system_standin::live_io_object_count();
+    const base::Result<SocInfo, Error> info = SocInfo::create();
     ASSERT_TRUE(info) << c.label << ": " << info.error().text;
     EXPECT_EQ(info.value().gpu_freqs, c.freqs) << c.label;
     // The iterator and every entry it handed out are released.
-    EXPECT_EQ(mac_system_standin::LiveIOObjectCount(), live_before) << c.label;
+    EXPECT_EQ(mac_system_standin::live_io_object_count(), live_before) << c.label;
   }
 }
 
 TEST(SocInfo, WithoutDescriptionTheTableIsEmpty) {
-  mac_gpu_test::ForgetSocDescription();
-  const Result<SocInfo> info = SocInfo::create();
+  forget_soc_description();
+  const base::Result<SocInfo, Error> info = SocInfo::create();
   ASSERT_TRUE(info);
   EXPECT_TRUE(info.value().gpu_freqs.empty());
 }
@@ -69,9 +68,9 @@ TEST(SocInfo, WithoutDescriptionTheTableIsEmpty) {
 TEST(SocInfo, PmgrWithoutTheTableIsAnInternalFailure) {
   const SocDescriptionFile description(registry(R"({ "class": "AppleARMIODevice", "name": "pmgr",
       "properties": { "voltage-states8": { "hex": "00" } } })"));
-  const std::size_t live_before = mac_system_standin::LiveIOObjectCount();
+  const std::size_t live_before = mac_system_standin::live_io_object_count();
   EXPECT_THROW((void)SocInfo::create(), InternalFailure);
-  EXPECT_EQ(mac_system_standin::LiveIOObjectCount(), live_before);
+  EXPECT_EQ(mac_system_standin::live_io_object_count(), live_before);
 }
 
 }  // namespace

@@ -38,11 +38,11 @@ namespace mac_system_standin {
 inline constexpr const char* kSocDescriptionVariable = "VEXLO_SOC_DESCRIPTION";
 
 // IOKit objects handed out and not yet released, in this process.
-[[nodiscard]] std::size_t LiveIOObjectCount();
+[[nodiscard]] std::size_t live_io_object_count();
 // IOReportCreateSamples calls made so far in this process.
-[[nodiscard]] std::uint64_t RawSampleCount();
+[[nodiscard]] std::uint64_t raw_sample_count();
 // Send rights to the host port that mach_host_self() handed out and mach_port_deallocate() has
 // not taken back, in this process.
-[[nodiscard]] std::int64_t HeldHostPortRights();
+[[nodiscard]] std::int64_t held_host_port_rights();
 
 }  // namespace mac_system_standin

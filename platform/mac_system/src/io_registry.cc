@@ -29,15 +29,21 @@ struct ObjectTable {
   std::map<io_object_t, IOObject> objects;
   io_object_t next = 1;
 
-  io_object_t Add(IOObject object) {
+  io_object_t add(IOObject object) {
     const std::scoped_lock guard(lock);
     const io_object_t handle = next++;
     objects.emplace(handle, std::move(object));
     return handle;
   }
+
+  // The registry entry behind `handle`, or NULL for any other handle; the caller holds `lock`.
+  [[nodiscard]] const RegistryEntry* find_entry(io_object_t handle) const {
+    const auto found = objects.find(handle);
+    return found != objects.end() ? std::get_if<RegistryEntry>(&found->second) : nullptr;
+  }
 };
 
-ObjectTable& Table() {
+ObjectTable& object_table() {
   // Never destroyed, so that a release from another static's destructor stays valid.
   static auto* const table = new ObjectTable();
   return *table;
@@ -45,8 +51,8 @@ ObjectTable& Table() {
 
 }  // namespace
 
-std::size_t LiveIOObjectCount() {
-  ObjectTable& table = Table();
+std::size_t live_io_object_count() {
+  ObjectTable& table = object_table();
   const std::scoped_lock guard(table.lock);
   return table.objects.size();
 }
@@ -55,12 +61,12 @@ std::size_t LiveIOObjectCount() {
 
 using mac_system_standin::IteratorObject;
 using mac_system_standin::RegistryEntry;
-using mac_system_standin::Table;
+using mac_system_standin::object_table;
 
 CFMutableDictionaryRef IOServiceMatching(const char* name) {
   if (name == nullptr) return nullptr;
-  auto matching = mac_system_standin::MakeMutableDictionary();
-  const auto class_name = mac_system_standin::MakeString(name);
+  auto matching = mac_system_standin::make_mutable_dictionary();
+  const auto class_name = mac_system_standin::make_string(name);
   if (!class_name) return nullptr;
   CFDictionarySetValue(matching.get(), CFSTR("IOProviderClass"), class_name.get());
   return matching.release();
@@ -71,18 +77,18 @@ kern_return_t IOServiceGetMatchingServices(mach_port_t /*main_port*/, CFDictiona
   const AutoCFRelease<CFDictionaryRef> consumed(matching);
   if (matching == nullptr || existing == nullptr) return kIOReturnBadArgument;
   const auto class_name =
-      mac_system_standin::ToText(CFDictionaryGetValue(matching, CFSTR("IOProviderClass")));
+      mac_system_standin::to_text(CFDictionaryGetValue(matching, CFSTR("IOProviderClass")));
   if (!class_name) return kIOReturnBadArgument;
   IteratorObject iterator;
-  for (RegistryEntry& entry : mac_system_standin::LoadSocDescription().registry) {
+  for (RegistryEntry& entry : mac_system_standin::load_soc_description().registry) {
     if (entry.class_name == *class_name) iterator.entries.push_back(std::move(entry));
   }
-  *existing = Table().Add(std::move(iterator));
+  *existing = object_table().add(std::move(iterator));
   return kIOReturnSuccess;
 }
 
 io_object_t IOIteratorNext(io_iterator_t iterator) {
-  auto& table = Table();
+  auto& table = object_table();
   RegistryEntry entry;
   {
     const std::scoped_lock guard(table.lock);
@@ -92,16 +98,14 @@ io_object_t IOIteratorNext(io_iterator_t iterator) {
     if (state == nullptr || state->position >= state->entries.size()) return IO_OBJECT_NULL;
     entry = state->entries[state->position++];
   }
-  return table.Add(std::move(entry));
+  return table.add(std::move(entry));
 }
 
 kern_return_t IORegistryEntryGetName(io_registry_entry_t entry, io_name_t name) {
   if (name == nullptr) return kIOReturnBadArgument;
-  auto& table = Table();
+  auto& table = object_table();
   const std::scoped_lock guard(table.lock);
-  const auto found = table.objects.find(entry);
-  if (found == table.objects.end()) return kIOReturnBadArgument;
-  const auto* object = std::get_if<RegistryEntry>(&found->second);
+  const RegistryEntry* object = table.find_entry(entry);
   if (object == nullptr) return kIOReturnBadArgument;
   // The description allows at most 127 bytes, so the name and its terminator always fit.
   std::memset(name, 0, sizeof(io_name_t));
@@ -116,17 +120,15 @@ kern_return_t IORegistryEntryCreateCFProperties(io_registry_entry_t entry,
   if (properties == nullptr) return kIOReturnBadArgument;
   RegistryEntry copy;
   {
-    auto& table = Table();
+    auto& table = object_table();
     const std::scoped_lock guard(table.lock);
-    const auto found = table.objects.find(entry);
-    if (found == table.objects.end()) return kIOReturnBadArgument;
-    const auto* object = std::get_if<RegistryEntry>(&found->second);
+    const RegistryEntry* object = table.find_entry(entry);
     if (object == nullptr) return kIOReturnBadArgument;
     copy = *object;
   }
-  auto dictionary = mac_system_standin::MakeMutableDictionary();
+  auto dictionary = mac_system_standin::make_mutable_dictionary();
   for (const auto& [key, bytes] : copy.properties) {
-    const auto name = mac_system_standin::MakeString(key);
+    const auto name = mac_system_standin::make_string(key);
     const AutoCFRelease<CFDataRef> value(
         CFDataCreate(kCFAllocatorDefault, bytes.data(), static_cast<CFIndex>(bytes.size())));
     CFDictionarySetValue(dictionary.get(), name.get(), value.get());
@@ -136,7 +138,7 @@ kern_return_t IORegistryEntryCreateCFProperties(io_registry_entry_t entry,
 }
 
 kern_return_t IOObjectRelease(io_object_t object) {
-  auto& table = Table();
+  auto& table = object_table();
   const std::scoped_lock guard(table.lock);
   return table.objects.erase(object) == 1 ? kIOReturnSuccess : kIOReturnBadArgument;
 }

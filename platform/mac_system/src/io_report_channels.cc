@@ -26,31 +26,29 @@ struct SubscriptionObject final : cf_standin::Object {
   AutoCFRelease<CFMutableDictionaryRef> subscribed;
 };
 
-CFStringRef Key(const char* key) { return CFStandInConstantString(key); }
-
-void SetText(CFMutableDictionaryRef dictionary, const char* key,
+void set_text(CFMutableDictionaryRef dictionary, const char* key,
              const std::optional<std::string>& text) {
   if (!text) return;
-  const auto value = MakeString(*text);
-  CFDictionarySetValue(dictionary, Key(key), value.get());
+  const auto value = make_string(*text);
+  CFDictionarySetValue(dictionary, key_string(key), value.get());
 }
 
-AutoCFRelease<CFDictionaryRef> DescribeChannel(const Channel& channel) {
-  auto dictionary = MakeMutableDictionary();
-  SetText(dictionary.get(), kGroupKey, channel.group);
-  SetText(dictionary.get(), kSubGroupKey, channel.subgroup);
-  SetText(dictionary.get(), kChannelNameKey, channel.channel);
-  SetText(dictionary.get(), kUnitLabelKey, channel.unit);
+AutoCFRelease<CFDictionaryRef> describe_channel(const Channel& channel) {
+  auto dictionary = make_mutable_dictionary();
+  set_text(dictionary.get(), kGroupKey, channel.group);
+  set_text(dictionary.get(), kSubGroupKey, channel.subgroup);
+  set_text(dictionary.get(), kChannelNameKey, channel.channel);
+  set_text(dictionary.get(), kUnitLabelKey, channel.unit);
   if (channel.states) {
     std::vector<AutoCFRelease<CFTypeRef>> claims;
     std::vector<CFTypeRef> names;
     std::vector<CFTypeRef> weights;
     for (const ChannelState& state : *channel.states) {
-      names.push_back(claims.emplace_back(MakeString(state.name).release()).get());
-      weights.push_back(claims.emplace_back(MakeInt64(state.weight).release()).get());
+      names.push_back(claims.emplace_back(make_string(state.name).release()).get());
+      weights.push_back(claims.emplace_back(make_int64(state.weight).release()).get());
     }
-    CFDictionarySetValue(dictionary.get(), Key(kStateNamesKey), MakeArray(names).get());
-    CFDictionarySetValue(dictionary.get(), Key(kStateWeightsKey), MakeArray(weights).get());
+    CFDictionarySetValue(dictionary.get(), key_string(kStateNamesKey), make_array(names).get());
+    CFDictionarySetValue(dictionary.get(), key_string(kStateWeightsKey), make_array(weights).get());
   }
   return AutoCFRelease<CFDictionaryRef>(dictionary.release());
 }
@@ -58,64 +56,61 @@ AutoCFRelease<CFDictionaryRef> DescribeChannel(const Channel& channel) {
 // A description of the channels that `keep` accepts; without any, a dictionary without
 // "IOReportChannels".
 template <typename Keep>
-CFMutableDictionaryRef DescribeChannels(Keep keep) {
+CFMutableDictionaryRef describe_channels(Keep keep) {
   std::vector<AutoCFRelease<CFDictionaryRef>> claims;
   std::vector<CFTypeRef> channels;
-  for (const Channel& channel : LoadSocDescription().channels) {
-    if (keep(channel)) channels.push_back(claims.emplace_back(DescribeChannel(channel)).get());
+  for (const Channel& channel : load_soc_description().channels) {
+    if (keep(channel)) channels.push_back(claims.emplace_back(describe_channel(channel)).get());
   }
-  auto description = MakeMutableDictionary();
+  auto description = make_mutable_dictionary();
   if (!channels.empty()) {
-    CFDictionarySetValue(description.get(), Key(kChannelsKey), MakeArray(channels).get());
+    CFDictionarySetValue(description.get(), key_string(kChannelsKey), make_array(channels).get());
   }
   return description.release();
 }
 
-CFStringRef GetString(CFDictionaryRef channel, const char* key) {
-  return static_cast<CFStringRef>(GetTyped(channel, key, CFStringGetTypeID()));
+CFStringRef get_string(CFDictionaryRef channel, const char* key) {
+  return static_cast<CFStringRef>(get_typed(channel, key, CFStringGetTypeID()));
 }
 
-CFArrayRef GetArray(CFDictionaryRef channel, const char* key) {
-  return static_cast<CFArrayRef>(GetTyped(channel, key, CFArrayGetTypeID()));
-}
-
-bool InStates(CFArrayRef states, std::int32_t index) {
+bool in_states(CFArrayRef states, std::int32_t index) {
   return states != nullptr && index >= 0 && index < CFArrayGetCount(states);
 }
 
 }  // namespace
 
-CFArrayRef ChannelsOf(CFDictionaryRef dictionary) { return GetArray(dictionary, kChannelsKey); }
+CFArrayRef channels_of(CFDictionaryRef dictionary) { return get_array(dictionary, kChannelsKey); }
 
 }  // namespace mac_system_standin
 
 using mac_system_standin::Channel;
-using mac_system_standin::GetArray;
-using mac_system_standin::GetString;
-using mac_system_standin::InStates;
+using mac_system_standin::get_array;
+using mac_system_standin::get_string;
+using mac_system_standin::in_states;
+using mac_system_standin::key_string;
 
 CFDictionaryRef IOReportCopyAllChannels(std::uint64_t /*a*/, std::uint64_t /*b*/) {
-  if (mac_system_standin::ReturnsNull("IOReportCopyAllChannels")) return nullptr;
-  return mac_system_standin::DescribeChannels([](const Channel&) { return true; });
+  if (mac_system_standin::returns_null("IOReportCopyAllChannels")) return nullptr;
+  return mac_system_standin::describe_channels([](const Channel&) { return true; });
 }
 
 CFMutableDictionaryRef IOReportCopyChannelsInGroup(CFStringRef group, CFStringRef subgroup,
                                                    std::uint64_t /*a*/, std::uint64_t /*b*/,
                                                    std::uint64_t /*c*/) {
-  const auto group_text = mac_system_standin::ToText(group);
+  const auto group_text = mac_system_standin::to_text(group);
   if (!group_text) cf_standin::Fault("IOReportCopyChannelsInGroup without a group string");
-  if (mac_system_standin::ReturnsNull("IOReportCopyChannelsInGroup")) return nullptr;
-  const auto subgroup_text = mac_system_standin::ToText(subgroup);
-  return mac_system_standin::DescribeChannels([&](const Channel& channel) {
+  if (mac_system_standin::returns_null("IOReportCopyChannelsInGroup")) return nullptr;
+  const auto subgroup_text = mac_system_standin::to_text(subgroup);
+  return mac_system_standin::describe_channels([&](const Channel& channel) {
     return channel.group == *group_text && (!subgroup_text || channel.subgroup == subgroup_text);
   });
 }
 
 void IOReportMergeChannels(CFDictionaryRef target, CFDictionaryRef source, CFTypeRef /*unused*/) {
-  const CFArrayRef added = mac_system_standin::ChannelsOf(source);
+  const CFArrayRef added = mac_system_standin::channels_of(source);
   if (added == nullptr) return;
   std::vector<CFTypeRef> channels;
-  if (const CFArrayRef present = mac_system_standin::ChannelsOf(target)) {
+  if (const CFArrayRef present = mac_system_standin::channels_of(target)) {
     for (CFIndex i = 0; i < CFArrayGetCount(present); ++i)
       channels.push_back(CFArrayGetValueAtIndex(present, i));
   }
@@ -124,8 +119,8 @@ void IOReportMergeChannels(CFDictionaryRef target, CFDictionaryRef source, CFTyp
   // The real library edits its own mutable descriptions in place; so does this one (and the
   // dictionary stand-in faults when the target was not created mutable).
   CFDictionarySetValue(const_cast<CFMutableDictionaryRef>(target),
-                       CFStandInConstantString(mac_system_standin::kChannelsKey),
-                       mac_system_standin::MakeArray(channels).get());
+                       key_string(mac_system_standin::kChannelsKey),
+                       mac_system_standin::make_array(channels).get());
 }
 
 IOReportSubscriptionRef IOReportCreateSubscription(const void* /*unused*/,
@@ -133,8 +128,8 @@ IOReportSubscriptionRef IOReportCreateSubscription(const void* /*unused*/,
                                                    CFMutableDictionaryRef* subscribed,
                                                    std::uint64_t /*channel_id*/,
                                                    CFTypeRef /*unused2*/) {
-  if (desired == nullptr || mac_system_standin::ChannelsOf(desired) == nullptr) return nullptr;
-  if (mac_system_standin::ReturnsNull("IOReportCreateSubscription")) return nullptr;
+  if (desired == nullptr || mac_system_standin::channels_of(desired) == nullptr) return nullptr;
+  if (mac_system_standin::returns_null("IOReportCreateSubscription")) return nullptr;
   AutoCFRelease<CFDictionaryRef> channels(
       CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, desired));
   AutoCFRelease<CFMutableDictionaryRef> subscribed_channels(
@@ -146,34 +141,34 @@ IOReportSubscriptionRef IOReportCreateSubscription(const void* /*unused*/,
 }
 
 CFStringRef IOReportChannelGetGroup(CFDictionaryRef channel) {
-  return GetString(channel, mac_system_standin::kGroupKey);
+  return get_string(channel, mac_system_standin::kGroupKey);
 }
 
 CFStringRef IOReportChannelGetSubGroup(CFDictionaryRef channel) {
-  return GetString(channel, mac_system_standin::kSubGroupKey);
+  return get_string(channel, mac_system_standin::kSubGroupKey);
 }
 
 CFStringRef IOReportChannelGetChannelName(CFDictionaryRef channel) {
-  return GetString(channel, mac_system_standin::kChannelNameKey);
+  return get_string(channel, mac_system_standin::kChannelNameKey);
 }
 
 CFStringRef IOReportChannelGetUnitLabel(CFDictionaryRef channel) {
-  return GetString(channel, mac_system_standin::kUnitLabelKey);
+  return get_string(channel, mac_system_standin::kUnitLabelKey);
 }
 
 std::int32_t IOReportStateGetCount(CFDictionaryRef channel) {
-  const CFArrayRef names = GetArray(channel, mac_system_standin::kStateNamesKey);
+  const CFArrayRef names = get_array(channel, mac_system_standin::kStateNamesKey);
   return names != nullptr ? static_cast<std::int32_t>(CFArrayGetCount(names)) : -1;
 }
 
 CFStringRef IOReportStateGetNameForIndex(CFDictionaryRef channel, std::int32_t index) {
-  const CFArrayRef names = GetArray(channel, mac_system_standin::kStateNamesKey);
-  if (!InStates(names, index)) return nullptr;
+  const CFArrayRef names = get_array(channel, mac_system_standin::kStateNamesKey);
+  if (!in_states(names, index)) return nullptr;
   return static_cast<CFStringRef>(CFArrayGetValueAtIndex(names, index));
 }
 
 std::int64_t IOReportStateGetResidency(CFDictionaryRef channel, std::int32_t index) {
-  const CFArrayRef residencies = GetArray(channel, mac_system_standin::kStateResidenciesKey);
-  if (!InStates(residencies, index)) return -1;
-  return mac_system_standin::ToInt64(CFArrayGetValueAtIndex(residencies, index));
+  const CFArrayRef residencies = get_array(channel, mac_system_standin::kStateResidenciesKey);
+  if (!in_states(residencies, index)) return -1;
+  return mac_system_standin::to_int64(CFArrayGetValueAtIndex(residencies, index));
 }

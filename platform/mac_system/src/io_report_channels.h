@@ -22,6 +22,6 @@ inline constexpr const char* kStateWeightsKey = "StateWeights";
 inline constexpr const char* kStateResidenciesKey = "StateResidencies";
 
 // The "IOReportChannels" array of a dictionary, or NULL.
-[[nodiscard]] CFArrayRef ChannelsOf(CFDictionaryRef dictionary);
+[[nodiscard]] CFArrayRef channels_of(CFDictionaryRef dictionary);
 
 }  // namespace mac_system_standin

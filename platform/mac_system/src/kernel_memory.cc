@@ -25,7 +25,7 @@ struct Meminfo {
   std::uint64_t free_kib = 0;
 };
 
-std::optional<Meminfo> ReadMeminfo() {
+std::optional<Meminfo> read_meminfo() {
   std::ifstream file("/proc/meminfo");
   if (!file) return std::nullopt;
   Meminfo info;
@@ -52,7 +52,7 @@ std::optional<Meminfo> ReadMeminfo() {
 }
 
 // Whole pages, rounded to the nearest, held in a 32-bit count.
-natural_t Pages(std::uint64_t bytes, std::uint64_t page) {
+natural_t page_count(std::uint64_t bytes, std::uint64_t page) {
   const std::uint64_t pages = (bytes + page / 2) / page;
   return pages > std::numeric_limits<natural_t>::max() ? std::numeric_limits<natural_t>::max()
                                                        : static_cast<natural_t>(pages);
@@ -74,7 +74,7 @@ int sysctl(int* name, unsigned int name_length, void* old_value, std::size_t* ol
     errno = ENOMEM;
     return -1;
   }
-  const std::optional<Meminfo> info = ReadMeminfo();
+  const std::optional<Meminfo> info = read_meminfo();
   if (!info) {
     errno = EIO;
     return -1;
@@ -97,7 +97,7 @@ std::atomic<std::int64_t> held_host_rights{0};
 
 namespace mac_system_standin {
 
-std::int64_t HeldHostPortRights() { return held_host_rights.load(std::memory_order_relaxed); }
+std::int64_t held_host_port_rights() { return held_host_rights.load(std::memory_order_relaxed); }
 
 }  // namespace mac_system_standin
 
@@ -123,15 +123,15 @@ kern_return_t host_statistics64(host_t /*host*/, host_flavor_t flavor, host_info
       *count < HOST_VM_INFO64_COUNT) {
     return KERN_INVALID_ARGUMENT;
   }
-  const std::optional<Meminfo> meminfo = ReadMeminfo();
+  const std::optional<Meminfo> meminfo = read_meminfo();
   const long page_size = sysconf(_SC_PAGESIZE);
   if (!meminfo || page_size <= 0) return KERN_FAILURE;
   const auto page = static_cast<std::uint64_t>(page_size);
   const std::uint64_t used_kib =
       meminfo->total_kib > meminfo->available_kib ? meminfo->total_kib - meminfo->available_kib : 0;
   vm_statistics64_data_t stats{};
-  stats.free_count = Pages(meminfo->free_kib * 1024, page);
-  stats.active_count = Pages(used_kib * 1024, page);
+  stats.free_count = page_count(meminfo->free_kib * 1024, page);
+  stats.active_count = page_count(used_kib * 1024, page);
   // The caller's buffer is an array of integers, so the record goes in by bytes.
   std::memcpy(info, &stats, sizeof stats);
   *count = HOST_VM_INFO64_COUNT;

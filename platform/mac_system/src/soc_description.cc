@@ -31,39 +31,39 @@ class Checker {
  public:
   [[nodiscard]] const std::string& error() const { return error_; }
 
-  bool Read(element root, SocDescription& out) {
+  bool read(element root, SocDescription& out) {
     object fields;
-    if (root.get(fields) != simdjson::SUCCESS) return Fail("the top level", "expected an object");
-    if (!OnlyKeys(fields, "the top level", {"registry", "channels", "null_results"})) {
+    if (root.get(fields) != simdjson::SUCCESS) return fail("the top level", "expected an object");
+    if (!only_keys(fields, "the top level", {"registry", "channels", "null_results"})) {
       return false;
     }
     array list;
     if (const auto found = fields["registry"]; found.error() != simdjson::NO_SUCH_FIELD) {
-      if (found.get(list) != simdjson::SUCCESS) return Fail("registry", "expected an array");
+      if (found.get(list) != simdjson::SUCCESS) return fail("registry", "expected an array");
       std::size_t index = 0;
       for (element item : list) {
         RegistryEntry& entry = out.registry.emplace_back();
-        if (!ReadEntry(item, "registry[" + std::to_string(index++) + "]", entry)) return false;
+        if (!read_entry(item, "registry[" + std::to_string(index++) + "]", entry)) return false;
       }
     }
     if (const auto found = fields["channels"]; found.error() != simdjson::NO_SUCH_FIELD) {
-      if (found.get(list) != simdjson::SUCCESS) return Fail("channels", "expected an array");
+      if (found.get(list) != simdjson::SUCCESS) return fail("channels", "expected an array");
       std::size_t index = 0;
       for (element item : list) {
         Channel& channel = out.channels.emplace_back();
-        if (!ReadChannel(item, "channels[" + std::to_string(index++) + "]", channel)) return false;
+        if (!read_channel(item, "channels[" + std::to_string(index++) + "]", channel)) return false;
       }
     }
     if (const auto found = fields["null_results"]; found.error() != simdjson::NO_SUCH_FIELD) {
-      if (found.get(list) != simdjson::SUCCESS) return Fail("null_results", "expected an array");
+      if (found.get(list) != simdjson::SUCCESS) return fail("null_results", "expected an array");
       std::size_t index = 0;
       for (element item : list) {
         const std::string place = "null_results[" + std::to_string(index++) + "]";
         std::string_view name;
-        if (item.get(name) != simdjson::SUCCESS) return Fail(place, "expected a string");
+        if (item.get(name) != simdjson::SUCCESS) return fail(place, "expected a string");
         bool known = false;
         for (const std::string_view function : kNullableFunctions) known = known || name == function;
-        if (!known) return Fail(place, "not an IOReport Copy or Create function");
+        if (!known) return fail(place, "not an IOReport Copy or Create function");
         out.null_results.emplace_back(name);
       }
     }
@@ -71,72 +71,73 @@ class Checker {
   }
 
  private:
-  bool Fail(const std::string& where, std::string_view what) {
+  bool fail(const std::string& where, std::string_view what) {
     error_ = where + ": " + std::string(what);
     return false;
   }
 
-  bool OnlyKeys(object fields, const std::string& where,
+  bool only_keys(object fields, const std::string& where,
                 std::initializer_list<std::string_view> known) {
     for (const auto field : fields) {
       bool listed = false;
       for (const std::string_view key : known) listed = listed || field.key == key;
-      if (!listed) return Fail(where, "unknown field \"" + std::string(field.key) + "\"");
+      if (!listed) return fail(where, "unknown field \"" + std::string(field.key) + "\"");
     }
     return true;
   }
 
   // Reads a string field; an absent optional one leaves `out` empty.
-  bool String(object fields, std::string_view key, const std::string& where, bool required,
+  bool read_string(object fields, std::string_view key, const std::string& where, bool required,
               std::optional<std::string>& out) {
     const auto found = fields[key];
     if (found.error() == simdjson::NO_SUCH_FIELD) {
-      return required ? Fail(where, "missing field \"" + std::string(key) + "\"") : true;
+      return required ? fail(where, "missing field \"" + std::string(key) + "\"") : true;
     }
     std::string_view text;
     if (found.get(text) != simdjson::SUCCESS) {
-      return Fail(where + "." + std::string(key), "expected a string");
+      return fail(where + "." + std::string(key), "expected a string");
     }
     out = std::string(text);
     return true;
   }
 
-  bool RequiredString(object fields, std::string_view key, const std::string& where,
+  bool required_string(object fields, std::string_view key, const std::string& where,
                       std::string& out) {
     std::optional<std::string> text;
-    if (!String(fields, key, where, true, text)) return false;
+    if (!read_string(fields, key, where, true, text)) return false;
     out = std::move(*text);
     return true;
   }
 
-  bool ReadEntry(element item, const std::string& where, RegistryEntry& entry) {
+  bool read_entry(element item, const std::string& where, RegistryEntry& entry) {
     object fields;
-    if (item.get(fields) != simdjson::SUCCESS) return Fail(where, "expected an object");
-    if (!OnlyKeys(fields, where, {"class", "name", "properties"})) return false;
-    if (!RequiredString(fields, "class", where, entry.class_name)) return false;
-    if (!RequiredString(fields, "name", where, entry.name)) return false;
-    if (entry.name.size() > kMaxNameBytes) return Fail(where + ".name", "longer than 127 bytes");
+    if (item.get(fields) != simdjson::SUCCESS) return fail(where, "expected an object");
+    if (!only_keys(fields, where, {"class", "name", "properties"})) return false;
+    if (!required_string(fields, "class", where, entry.class_name)) return false;
+    if (!required_string(fields, "name", where, entry.name)) return false;
+    if (entry.name.size() > kMaxNameBytes) return fail(where + ".name", "longer than 127 bytes");
     const auto found = fields["properties"];
     if (found.error() == simdjson::NO_SUCH_FIELD) return true;
     object properties;
     if (found.get(properties) != simdjson::SUCCESS) {
-      return Fail(where + ".properties", "expected an object");
+      return fail(where + ".properties", "expected an object");
     }
     for (const auto property : properties) {
       const std::string place = where + ".properties." + std::string(property.key);
       object value;
-      if (property.value.get(value) != simdjson::SUCCESS) return Fail(place, "expected an object");
-      if (!OnlyKeys(value, place, {"hex"})) return false;
+      if (property.value.get(value) != simdjson::SUCCESS) return fail(place, "expected an object");
+      if (!only_keys(value, place, {"hex"})) return false;
       std::string hex;
-      if (!RequiredString(value, "hex", place, hex)) return false;
+      if (!required_string(value, "hex", place, hex)) return false;
       auto& [key, bytes] =
           entry.properties.emplace_back(std::string(property.key), std::vector<std::uint8_t>{});
-      if (!Hex(hex, place + ".hex", bytes)) return false;
+      if (!parse_hex(hex, place + ".hex", bytes)) return false;
     }
     return true;
   }
 
-  bool Hex(std::string_view text, const std::string& where, std::vector<std::uint8_t>& bytes) {
+  bool parse_hex(std::string_view text, const std::string& where,
+                 std::vector<std::uint8_t>& bytes) {
     int pending = -1;
     for (const char c : text) {
       if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
@@ -144,7 +145,7 @@ class Checker {
       if (c >= '0' && c <= '9') digit = c - '0';
       if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
       if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-      if (digit < 0) return Fail(where, std::string("not a hex digit: '") + c + "'");
+      if (digit < 0) return fail(where, std::string("not a hex digit: '") + c + "'");
       if (pending < 0) {
         pending = digit;
       } else {
@@ -152,43 +153,43 @@ class Checker {
         pending = -1;
       }
     }
-    if (pending >= 0) return Fail(where, "an odd number of hex digits");
+    if (pending >= 0) return fail(where, "an odd number of hex digits");
     return true;
   }
 
-  bool ReadChannel(element item, const std::string& where, Channel& channel) {
+  bool read_channel(element item, const std::string& where, Channel& channel) {
     object fields;
-    if (item.get(fields) != simdjson::SUCCESS) return Fail(where, "expected an object");
-    if (!OnlyKeys(fields, where, {"group", "subgroup", "channel", "unit", "states"})) return false;
-    if (!RequiredString(fields, "group", where, channel.group)) return false;
-    if (!String(fields, "subgroup", where, false, channel.subgroup) ||
-        !String(fields, "channel", where, false, channel.channel) ||
-        !String(fields, "unit", where, false, channel.unit)) {
+    if (item.get(fields) != simdjson::SUCCESS) return fail(where, "expected an object");
+    if (!only_keys(fields, where, {"group", "subgroup", "channel", "unit", "states"})) return false;
+    if (!required_string(fields, "group", where, channel.group)) return false;
+    if (!read_string(fields, "subgroup", where, false, channel.subgroup) ||
+        !read_string(fields, "channel", where, false, channel.channel) ||
+        !read_string(fields, "unit", where, false, channel.unit)) {
       return false;
     }
     const auto found = fields["states"];
     if (found.error() == simdjson::NO_SUCH_FIELD) return true;
     array states;
-    if (found.get(states) != simdjson::SUCCESS) return Fail(where + ".states", "expected an array");
+    if (found.get(states) != simdjson::SUCCESS) return fail(where + ".states", "expected an array");
     auto& list = channel.states.emplace();
     std::uint64_t sum = 0;
     std::size_t index = 0;
     for (element state : states) {
       const std::string place = where + ".states[" + std::to_string(index++) + "]";
       object state_fields;
-      if (state.get(state_fields) != simdjson::SUCCESS) return Fail(place, "expected an object");
-      if (!OnlyKeys(state_fields, place, {"name", "weight"})) return false;
+      if (state.get(state_fields) != simdjson::SUCCESS) return fail(place, "expected an object");
+      if (!only_keys(state_fields, place, {"name", "weight"})) return false;
       ChannelState& entry = list.emplace_back();
-      if (!RequiredString(state_fields, "name", place, entry.name)) return false;
+      if (!required_string(state_fields, "name", place, entry.name)) return false;
       const auto weight = state_fields["weight"];
-      if (weight.error() == simdjson::NO_SUCH_FIELD) return Fail(place, "missing field \"weight\"");
+      if (weight.error() == simdjson::NO_SUCH_FIELD) return fail(place, "missing field \"weight\"");
       std::uint64_t value = 0;
       if (weight.get(value) != simdjson::SUCCESS || value > kMaxWeightSum) {
-        return Fail(place + ".weight", "expected an integer from 0 to 2147483647");
+        return fail(place + ".weight", "expected an integer from 0 to 2147483647");
       }
       sum += value;
       if (sum > kMaxWeightSum)
-        return Fail(where + ".states", "weights add up to more than 2147483647");
+        return fail(where + ".states", "weights add up to more than 2147483647");
       entry.weight = static_cast<std::uint32_t>(value);
     }
     return true;
@@ -197,39 +198,39 @@ class Checker {
   std::string error_;
 };
 
-void Report(const char* path, const std::string& what) {
+void report(const char* path, const std::string& what) {
   std::fprintf(stderr, "%s=%s: %s; going on without a SoC description\n", kSocDescriptionVariable,
                path, what.c_str());
 }
 
 }  // namespace
 
-SocDescription LoadSocDescription() {
+SocDescription load_soc_description() {
   const char* path = std::getenv(kSocDescriptionVariable);
   if (path == nullptr || *path == '\0') return {};
   simdjson::padded_string text;
   if (const auto loaded = simdjson::padded_string::load(path).get(text);
       loaded != simdjson::SUCCESS) {
-    Report(path, std::string("cannot read the file (") + simdjson::error_message(loaded) + ")");
+    report(path, std::string("cannot read the file (") + simdjson::error_message(loaded) + ")");
     return {};
   }
   simdjson::dom::parser parser;
   element root;
   if (const auto parsed = parser.parse(text).get(root); parsed != simdjson::SUCCESS) {
-    Report(path, std::string("not valid JSON (") + simdjson::error_message(parsed) + ")");
+    report(path, std::string("not valid JSON (") + simdjson::error_message(parsed) + ")");
     return {};
   }
   SocDescription description;
   Checker checker;
-  if (!checker.Read(root, description)) {
-    Report(path, checker.error());
+  if (!checker.read(root, description)) {
+    report(path, checker.error());
     return {};
   }
   return description;
 }
 
-bool ReturnsNull(std::string_view function) {
-  const std::vector<std::string> names = LoadSocDescription().null_results;
+bool returns_null(std::string_view function) {
+  const std::vector<std::string> names = load_soc_description().null_results;
   return std::find(names.begin(), names.end(), function) != names.end();
 }
 

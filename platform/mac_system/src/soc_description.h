@@ -40,9 +40,9 @@ struct SocDescription {
 // The description as the environment names it now. Empty when the variable is unset or empty;
 // empty too, after one message on standard error, when the file cannot be read or is not a valid
 // description.
-[[nodiscard]] SocDescription LoadSocDescription();
+[[nodiscard]] SocDescription load_soc_description();
 
 // Whether the description names the IOReport function `function` under "null_results".
-[[nodiscard]] bool ReturnsNull(std::string_view function);
+[[nodiscard]] bool returns_null(std::string_view function);
 
 }  // namespace mac_system_standin

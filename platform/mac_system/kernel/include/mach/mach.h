@@ -39,7 +39,7 @@ static_assert(HOST_VM_INFO64_COUNT == 38);
 
 // A send right to the host port, one more on every call, which the caller gives back with
 // mach_port_deallocate(mach_task_self(), host). The stand-in counts the rights handed out and not
-// given back (mac_system_standin::HeldHostPortRights).
+// given back (mac_system_standin::held_host_port_rights).
 host_t mach_host_self();
 mach_port_t mach_task_self();
 // KERN_SUCCESS for a host port right this process holds; KERN_INVALID_ARGUMENT otherwise (a
