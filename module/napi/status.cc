@@ -1,11 +1,11 @@
-#include "binding/status.h"
+#include "napi/status.h"
 
 #include <string>
 
 #include "internal_failure.h"
-#include "napi_loader.h"
+#include "napi/loader.h"
 
-namespace desktop_native::binding {
+namespace desktop_native::napi {
 
 void check_status(napi_status status, const char* operation, std::source_location where) {
   if (status == napi_ok) return;
@@ -26,7 +26,7 @@ bool host_cannot_run_javascript(napi_env env, napi_status status) noexcept {
   // Hosts give napi_cannot_run_js only to modules built for a newer Node-API version than ours;
   // to us they say napi_pending_exception, with nothing pending.
   bool pending = false;
-  return node_api::host().napi_is_exception_pending(env, &pending) == napi_ok && !pending;
+  return napi::host().napi_is_exception_pending(env, &pending) == napi_ok && !pending;
 }
 
-}  // namespace desktop_native::binding
+}  // namespace desktop_native::napi
