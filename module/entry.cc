@@ -2,11 +2,11 @@
 #include <dlfcn.h>
 #include <node_api.h>
 
-#include "napi/boundary.h"
-#include "napi/registration.h"
 #include "fonts.h"
 #include "gpu_data.h"
+#include "napi/boundary.h"
 #include "napi/loader.h"
+#include "napi/registration.h"
 #include "preview.h"
 #ifdef DESKTOP_NATIVE_TEST_HOOKS
 #include "test_hooks.h"

@@ -6,12 +6,12 @@
 #include <string_view>
 #include <variant>
 
-#include "napi/async_job.h"
-#include "napi/errors.h"
-#include "napi/values.h"
 #include "internal_failure.h"
 #include "mac_gpu/internal_failure.h"
 #include "mac_gpu/metrics/sampler.h"
+#include "napi/async_job.h"
+#include "napi/errors.h"
+#include "napi/values.h"
 
 namespace desktop_native {
 namespace {

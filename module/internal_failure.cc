@@ -52,10 +52,6 @@ void raise_internal_failure(std::string text, std::source_location where) {
   throw make_internal_failure(std::move(text), where);
 }
 
-void raise_internal_failure_without_text(std::source_location where) {
-  throw make_internal_failure(std::nullopt, where);
-}
-
 InternalFailure capture_internal_failure(std::source_location where) noexcept {
   try {
     throw;

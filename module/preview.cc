@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "font_preview.h"
 #include "napi/arguments.h"
 #include "napi/errors.h"
 #include "napi/values.h"
-#include "font_preview.h"
 
 namespace desktop_native {
 namespace {
@@ -17,10 +17,10 @@ namespace {
 // number; those are rounded as IEEE 754 rounds them: to the largest float up to half a step
 // above it, to infinity from there on.
 float narrow_to_float(double number) {
-  constexpr double largest = std::numeric_limits<float>::max();
-  constexpr double half_step_above_largest = largest + 0x1p103;
-  if (!std::isfinite(number) || std::fabs(number) <= largest) return static_cast<float>(number);
-  const float magnitude = std::fabs(number) < half_step_above_largest ? std::numeric_limits<float>::max()
+  constexpr double LARGEST = std::numeric_limits<float>::max();
+  constexpr double HALF_STEP_ABOVE_LARGEST = LARGEST + 0x1p103;
+  if (!std::isfinite(number) || std::fabs(number) <= LARGEST) return static_cast<float>(number);
+  const float magnitude = std::fabs(number) < HALF_STEP_ABOVE_LARGEST ? std::numeric_limits<float>::max()
                                                                       : std::numeric_limits<float>::infinity();
   return std::signbit(number) ? -magnitude : magnitude;
 }

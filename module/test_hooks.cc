@@ -5,17 +5,17 @@
 #include <stdexcept>
 #include <string>
 
+#include "internal_failure.h"
 #include "napi/arguments.h"
 #include "napi/errors.h"
-#include "napi/values.h"
-#include "internal_failure.h"
 #include "napi/loader.h"
+#include "napi/values.h"
 
 namespace desktop_native {
 
 napi_value trigger_internal_failure(napi::CallContext& call) {
   const std::string kind = napi::read_string(call, 0);
-  if (kind == "raise-without-text") raise_internal_failure_without_text();
+  if (kind == "raise-without-text") throw make_internal_failure(std::nullopt, std::source_location::current());
   const std::string text = napi::read_string(call, 1);
   if (kind == "raise") raise_internal_failure(text);
   if (kind == "raise-after-throw") {

@@ -13,13 +13,13 @@
 #include <thread>
 #include <utility>
 
+#include "internal_failure.h"
 #include "napi/arguments.h"
 #include "napi/async_job.h"
 #include "napi/deferred.h"
 #include "napi/errors.h"
-#include "napi/values.h"
-#include "internal_failure.h"
 #include "napi/loader.h"
+#include "napi/values.h"
 #include "test_hooks.h"
 
 namespace desktop_native {
@@ -48,7 +48,7 @@ struct TestJob final : napi::AsyncJob {
       case Kind::raise:
         raise_internal_failure(text);
       case Kind::raise_without_text:
-        raise_internal_failure_without_text();
+        throw make_internal_failure(std::nullopt, std::source_location::current());
       case Kind::foreign:
         throw std::runtime_error(text);
       case Kind::sleep:

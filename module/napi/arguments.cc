@@ -1,8 +1,8 @@
 #include "napi/arguments.h"
 
 #include "napi/errors.h"
-#include "napi/status.h"
 #include "napi/loader.h"
+#include "napi/status.h"
 
 namespace desktop_native::napi {
 namespace {

@@ -4,12 +4,12 @@
 #include <string>
 #include <utility>
 
+#include "internal_failure.h"
 #include "napi/deferred.h"
+#include "napi/loader.h"
 #include "napi/promise_boundary.h"
 #include "napi/status.h"
 #include "napi/values.h"
-#include "internal_failure.h"
-#include "napi/loader.h"
 
 namespace desktop_native::napi {
 namespace {

@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "internal_failure.h"
 #include "napi/errors.h"
+#include "napi/loader.h"
 #include "napi/status.h"
 #include "napi/values.h"
-#include "internal_failure.h"
-#include "napi/loader.h"
 
 namespace desktop_native::napi {
 namespace {

@@ -1,8 +1,8 @@
 #include "napi/call_context.h"
 
-#include "napi/status.h"
 #include "internal_failure.h"
 #include "napi/loader.h"
+#include "napi/status.h"
 
 namespace desktop_native::napi {
 

@@ -1,8 +1,8 @@
 #include "napi/deferred.h"
 
 #include "napi/dropped_promises.h"
-#include "napi/status.h"
 #include "napi/loader.h"
+#include "napi/status.h"
 
 namespace desktop_native::napi {
 

@@ -5,10 +5,10 @@
 
 #include "napi/deferred.h"
 #include "napi/errors.h"
+#include "napi/loader.h"
 #include "napi/promise_boundary.h"
 #include "napi/status.h"
 #include "napi/values.h"
-#include "napi/loader.h"
 
 namespace desktop_native::napi {
 namespace {

@@ -1,8 +1,8 @@
 #include "napi/errors.h"
 
+#include "napi/loader.h"
 #include "napi/status.h"
 #include "napi/values.h"
-#include "napi/loader.h"
 
 namespace desktop_native::napi {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "napi/errors.h"
+#include "napi/loader.h"
 #include "napi/status.h"
 #include "napi/values.h"
-#include "napi/loader.h"
 
 namespace desktop_native::napi {
 namespace {

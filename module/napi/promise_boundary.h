@@ -18,8 +18,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "napi/deferred.h"
 #include "internal_failure.h"
+#include "napi/deferred.h"
 
 namespace desktop_native::napi {
 

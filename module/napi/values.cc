@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "napi/status.h"
 #include "internal_failure.h"
 #include "napi/loader.h"
+#include "napi/status.h"
 
 namespace desktop_native::napi {
 
