@@ -2,11 +2,11 @@
 #include <dlfcn.h>
 #include <node_api.h>
 
-#include "binding/boundary.h"
-#include "binding/registration.h"
 #include "fonts.h"
 #include "gpu_data.h"
-#include "napi_loader.h"
+#include "napi/boundary.h"
+#include "napi/loader.h"
+#include "napi/registration.h"
 #include "preview.h"
 #ifdef DESKTOP_NATIVE_TEST_HOOKS
 #include "test_hooks.h"
@@ -19,6 +19,7 @@ namespace {
 // objects of ours for the rest of the process (spdlog's registry holds our logger, whose code
 // would go with us), and node's exit would then call into unmapped code. So the module keeps
 // itself loaded: its handle is taken once more, never closed, and marked never to be unloaded.
+// dladdr, RTLD_NOLOAD and RTLD_NODELETE are the same on Linux and macOS.
 void keep_loaded() {
   static const bool kept = [] {
     static const char anchor = 0;
@@ -33,10 +34,10 @@ void keep_loaded() {
 
 extern "C" NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value exports) {
   using namespace desktop_native;
-  using binding::synchronous;
+  using napi::synchronous;
   keep_loaded();
-  node_api::resolve_once(env);
-  binding::Exporter(env, exports)
+  napi::resolve_once(env);
+  napi::Exporter(env, exports)
       .add("getFonts", "desktop_native::get_fonts", synchronous<get_fonts>)
       .add("getFontPreview", "desktop_native::get_font_preview", synchronous<get_font_preview>)
       .add("getFontsModifiedAt", "desktop_native::get_fonts_modified_at",
@@ -45,11 +46,11 @@ extern "C" NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, n
       .add("getMacOsGpuData", "desktop_native::get_macos_gpu_data", synchronous<get_macos_gpu_data>)
 #ifdef DESKTOP_NATIVE_TEST_HOOKS
       .add("__triggerInternalFailure", "desktop_native::trigger_internal_failure",
-           synchronous<test_hooks::trigger_internal_failure>)
-      .add("__readArguments", "desktop_native::read_arguments", synchronous<test_hooks::read_arguments>)
+           synchronous<trigger_internal_failure>)
+      .add("__readArguments", "desktop_native::read_arguments", synchronous<read_arguments>)
       .add("__nodeApiResolutions", "desktop_native::node_api_resolutions",
-           synchronous<test_hooks::node_api_resolutions>)
-      .add("__runTestJob", "desktop_native::run_test_job", synchronous<test_hooks::run_test_job>)
+           synchronous<node_api_resolutions>)
+      .add("__runTestJob", "desktop_native::run_test_job", synchronous<run_test_job>)
 #endif
       ;
   return exports;

@@ -5,11 +5,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "binding/errors.h"
-#include "binding/status.h"
-#include "binding/values.h"
 #include "font_catalogue.h"
-#include "napi_loader.h"
+#include "napi/errors.h"
+#include "napi/loader.h"
+#include "napi/status.h"
+#include "napi/values.h"
 
 namespace desktop_native {
 namespace {
@@ -46,11 +46,11 @@ void forget_last_fonts(void* data) {
     dropped = std::move(found->second);
     all.entries.erase(found);
   }
-  if (dropped.string != nullptr) node_api::host().napi_delete_reference(env, dropped.string);
+  if (dropped.string != nullptr) napi::host().napi_delete_reference(env, dropped.string);
 }
 
 napi_value fonts_string(napi_env env, std::shared_ptr<const std::string> json) {
-  const auto& host = node_api::host();
+  const auto& host = napi::host();
   LastFontsByEnv& all = last_fonts();
   napi_ref previous = nullptr;
   {
@@ -58,22 +58,22 @@ napi_value fonts_string(napi_env env, std::shared_ptr<const std::string> json) {
     const auto found = all.entries.find(env);
     if (found != all.entries.end() && found->second.json == json && found->second.string != nullptr) {
       napi_value holder = nullptr;
-      binding::check_status(env, host.napi_get_reference_value(env, found->second.string, &holder),
+      napi::check_status(env, host.napi_get_reference_value(env, found->second.string, &holder),
                             "napi_get_reference_value");
       if (holder != nullptr) {
         napi_value kept = nullptr;
-        binding::check_status(env, host.napi_get_named_property(env, holder, "json", &kept),
+        napi::check_status(env, host.napi_get_named_property(env, holder, "json", &kept),
                               "napi_get_named_property");
         return kept;
       }
     }
     if (found != all.entries.end()) previous = found->second.string;
   }
-  napi_value made = binding::make_string(env, *json);
-  napi_value holder = binding::make_object(env);
-  binding::set_property(env, holder, "json", made);
+  napi_value made = napi::make_string(env, *json);
+  napi_value holder = napi::make_object(env);
+  napi::set_property(env, holder, "json", made);
   napi_ref reference = nullptr;
-  binding::check_status(env, host.napi_create_reference(env, holder, 1, &reference),
+  napi::check_status(env, host.napi_create_reference(env, holder, 1, &reference),
                         "napi_create_reference");
   bool first_in_env = false;
   {
@@ -84,25 +84,25 @@ napi_value fonts_string(napi_env env, std::shared_ptr<const std::string> json) {
   }
   if (previous != nullptr) host.napi_delete_reference(env, previous);
   if (first_in_env) {
-    binding::check_status(env, host.napi_add_env_cleanup_hook(env, forget_last_fonts, env),
+    napi::check_status(env, host.napi_add_env_cleanup_hook(env, forget_last_fonts, env),
                           "napi_add_env_cleanup_hook");
   }
   return made;
 }
 
 [[noreturn]] void throw_font_error(napi_env env, const char* prefix, const font_lib::FontError& error) {
-  binding::throw_error(env, prefix + error.display());
+  napi::throw_error(env, prefix + error.display());
 }
 
 }  // namespace
 
-napi_value get_fonts(binding::CallContext& call) {
+napi_value get_fonts(napi::CallContext& call) {
   auto fonts = font_lib::get_all_fonts_json_shared();
   if (!fonts) throw_font_error(call.env(), "Unable to fetch fonts from font library: ", fonts.error());
   return fonts_string(call.env(), std::move(fonts.value()));
 }
 
-napi_value get_fonts_modified_at(binding::CallContext& call) {
+napi_value get_fonts_modified_at(napi::CallContext& call) {
   const auto modified_at = font_lib::get_cache_modified_at();
   if (!modified_at) {
     throw_font_error(call.env(), "Unable to fetch fonts modified at from font library: ",
@@ -110,17 +110,17 @@ napi_value get_fonts_modified_at(binding::CallContext& call) {
   }
   const auto& seconds = modified_at.value();
   // Seconds since 1970 stay far below 2^53, where a double stops holding every integer.
-  return seconds ? binding::make_number(call.env(), static_cast<double>(*seconds))
-                 : binding::make_null(call.env());
+  return seconds ? napi::make_number(call.env(), static_cast<double>(*seconds))
+                 : napi::make_null(call.env());
 }
 
-napi_value get_modified_fonts(binding::CallContext& call) {
+napi_value get_modified_fonts(napi::CallContext& call) {
   const auto fonts = font_lib::get_cache_modified_fonts_json();
   if (!fonts) {
     throw_font_error(call.env(), "Unable to fetch modified fonts from font library: ", fonts.error());
   }
   const auto& json = fonts.value();
-  return json ? binding::make_string(call.env(), *json) : binding::make_null(call.env());
+  return json ? napi::make_string(call.env(), *json) : napi::make_null(call.env());
 }
 
 }  // namespace desktop_native

@@ -3,15 +3,15 @@
 
 #include <node_api.h>
 
-#include "binding/call_context.h"
+#include "napi/call_context.h"
 
 namespace desktop_native {
 
 // getFonts(): the JSON text of the whole catalogue, brought up to date first.
-napi_value get_fonts(binding::CallContext& call);
+napi_value get_fonts(napi::CallContext& call);
 // getFontsModifiedAt(): seconds since 1970 of the last change, or null.
-napi_value get_fonts_modified_at(binding::CallContext& call);
+napi_value get_fonts_modified_at(napi::CallContext& call);
 // getModifiedFonts(): the JSON text of the fonts the last change added or altered, or null.
-napi_value get_modified_fonts(binding::CallContext& call);
+napi_value get_modified_fonts(napi::CallContext& call);
 
 }  // namespace desktop_native

@@ -6,12 +6,12 @@
 #include <string_view>
 #include <variant>
 
-#include "binding/async_job.h"
-#include "binding/errors.h"
-#include "binding/values.h"
 #include "internal_failure.h"
 #include "mac_gpu/internal_failure.h"
 #include "mac_gpu/metrics/sampler.h"
+#include "napi/async_job.h"
+#include "napi/errors.h"
+#include "napi/values.h"
 
 namespace desktop_native {
 namespace {
@@ -33,7 +33,7 @@ std::string_view message_of(MeasurementFailure failure) {
   return "Failed to get GPU metrics";
 }
 
-struct GpuDataJob final : binding::AsyncJob {
+struct GpuDataJob final : napi::AsyncJob {
   // Input, set on the JavaScript thread.
   std::uint32_t duration_ms = SAMPLING_DURATION_MS;
   // Output, set on the worker thread.
@@ -64,25 +64,25 @@ struct GpuDataJob final : binding::AsyncJob {
 
   napi_value settle(napi_env env) override {
     if (const auto* failure = std::get_if<MeasurementFailure>(&outcome)) {
-      binding::throw_error(env, message_of(*failure));
+      napi::throw_error(env, message_of(*failure));
     }
     const auto* metrics = std::get_if<mac_gpu::Metrics>(&outcome);
     check_invariant(metrics != nullptr, "the GPU data job ended without an outcome");
-    napi_value result = binding::make_object(env);
-    binding::set_property(env, result, "gpuUsagePercent",
-                          binding::make_number(env, static_cast<double>(metrics->gpu_usage)));
-    binding::set_property(env, result, "ramTotal",
-                          binding::make_number(env, static_cast<double>(metrics->ram_total)));
-    binding::set_property(env, result, "ramUsage",
-                          binding::make_number(env, static_cast<double>(metrics->ram_usage)));
+    napi_value result = napi::make_object(env);
+    napi::set_property(env, result, "gpuUsagePercent",
+                          napi::make_number(env, static_cast<double>(metrics->gpu_usage)));
+    napi::set_property(env, result, "ramTotal",
+                          napi::make_number(env, static_cast<double>(metrics->ram_total)));
+    napi::set_property(env, result, "ramUsage",
+                          napi::make_number(env, static_cast<double>(metrics->ram_usage)));
     return result;
   }
 };
 
 }  // namespace
 
-napi_value get_macos_gpu_data(binding::CallContext& call) {
-  return binding::queue_async_job(call.env(), RESOURCE_NAME, std::make_unique<GpuDataJob>());
+napi_value get_macos_gpu_data(napi::CallContext& call) {
+  return napi::queue_async_job(call.env(), RESOURCE_NAME, std::make_unique<GpuDataJob>());
 }
 
 }  // namespace desktop_native

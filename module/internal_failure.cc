@@ -1,11 +1,12 @@
 #include "internal_failure.h"
 
 #include <pthread.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <utility>
+
+#include "thread_id.h"
 
 namespace desktop_native {
 namespace {
@@ -13,9 +14,10 @@ namespace {
 // "'name' (id N)" when the thread has a name, otherwise "id N", N being the kernel's id that a
 // debugger or `top -H` shows. Both, because the threads of the host's worker pool inherit the name
 // of the JavaScript thread that started them ("node"), so the name alone does not tell them apart.
+// pthread_getname_np takes the same three arguments on Linux and macOS.
 std::string thread_label() {
   std::array<char, 64> name{};
-  const std::string id = "id " + std::to_string(::gettid());
+  const std::string id = "id " + std::to_string(current_thread_id());
   if (::pthread_getname_np(::pthread_self(), name.data(), name.size()) == 0 && name[0] != '\0') {
     return "'" + std::string(name.data()) + "' (" + id + ")";
   }
@@ -48,10 +50,6 @@ InternalFailure make_internal_failure(std::optional<std::string> text,
 
 void raise_internal_failure(std::string text, std::source_location where) {
   throw make_internal_failure(std::move(text), where);
-}
-
-void raise_internal_failure_without_text(std::source_location where) {
-  throw make_internal_failure(std::nullopt, where);
 }
 
 InternalFailure capture_internal_failure(std::source_location where) noexcept {

@@ -29,11 +29,9 @@ class InternalFailure final : public std::exception {
 [[nodiscard]] InternalFailure make_internal_failure(std::optional<std::string> text,
                                                     std::source_location where) noexcept;
 
-// Both write the diagnostic, then throw.
+// Writes the diagnostic, then throws.
 [[noreturn]] void raise_internal_failure(std::string text,
                                          std::source_location where = std::source_location::current());
-[[noreturn]] void raise_internal_failure_without_text(
-    std::source_location where = std::source_location::current());
 
 // For a catch-all handler at a boundary, and only there: the exception being handled as an
 // internal failure. One of ours is given as it is; anything else from below (std::bad_alloc, a

@@ -3,13 +3,13 @@
 
 #include <node_api.h>
 
-#include "binding/call_context.h"
+#include "napi/call_context.h"
 
 namespace desktop_native {
 
 // getFontPreview(path, fontSize, postscriptName, family, style): the SVG text of the face, with
 // the size narrowed to single precision. Every failure of the catalogue throws the Error "Unable
 // to fetch font preview.".
-napi_value get_font_preview(binding::CallContext& call);
+napi_value get_font_preview(napi::CallContext& call);
 
 }  // namespace desktop_native

@@ -5,21 +5,21 @@
 
 #include <node_api.h>
 
-#include "binding/call_context.h"
+#include "napi/call_context.h"
 
-namespace desktop_native::test_hooks {
+namespace desktop_native {
 
 // (kind, text?): raises an internal failure the way `kind` names: "raise" with the text,
 // "raise-without-text", "raise-after-throw" with a JavaScript Error already pending, or "foreign"
 // for a standard exception that is not ours.
-napi_value trigger_internal_failure(binding::CallContext& call);
+napi_value trigger_internal_failure(napi::CallContext& call);
 
 // (pattern, ...): reads the arguments after the pattern in order, 's' a string and 'n' a number,
 // and gives them back joined by commas, numbers in their shortest round-trip form.
-napi_value read_arguments(binding::CallContext& call);
+napi_value read_arguments(napi::CallContext& call);
 
 // (): how many times the Node-API functions were looked up in this process.
-napi_value node_api_resolutions(binding::CallContext& call);
+napi_value node_api_resolutions(napi::CallContext& call);
 
 // (kind, text): a promise settled the way getMacOsGpuData's are, by a job on the worker pool that
 // does what `kind` names. On the worker: "raise" an internal failure with the text,
@@ -28,6 +28,6 @@ napi_value node_api_resolutions(binding::CallContext& call);
 // text, "raise-after-throw" (an Error "pending", then an internal failure with the text). Without
 // a job's help: "cancel" (queued and cancelled at once: throws unless the host could cancel it,
 // so keep the pool busy first) and "drop" (a promise whose deferred is dropped unsettled).
-napi_value run_test_job(binding::CallContext& call);
+napi_value run_test_job(napi::CallContext& call);
 
-}  // namespace desktop_native::test_hooks
+}  // namespace desktop_native

@@ -13,16 +13,16 @@
 #include <thread>
 #include <utility>
 
-#include "binding/arguments.h"
-#include "binding/async_job.h"
-#include "binding/deferred.h"
-#include "binding/errors.h"
-#include "binding/values.h"
 #include "internal_failure.h"
-#include "napi_loader.h"
+#include "napi/arguments.h"
+#include "napi/async_job.h"
+#include "napi/deferred.h"
+#include "napi/errors.h"
+#include "napi/loader.h"
+#include "napi/values.h"
 #include "test_hooks.h"
 
-namespace desktop_native::test_hooks {
+namespace desktop_native {
 namespace {
 
 enum class Kind : std::uint8_t {
@@ -35,7 +35,7 @@ enum class Kind : std::uint8_t {
   cancel
 };
 
-struct TestJob final : binding::AsyncJob {
+struct TestJob final : napi::AsyncJob {
   // Input.
   Kind kind;
   std::string text;
@@ -48,7 +48,7 @@ struct TestJob final : binding::AsyncJob {
       case Kind::raise:
         raise_internal_failure(text);
       case Kind::raise_without_text:
-        raise_internal_failure_without_text();
+        throw make_internal_failure(std::nullopt, std::source_location::current());
       case Kind::foreign:
         throw std::runtime_error(text);
       case Kind::sleep:
@@ -62,12 +62,12 @@ struct TestJob final : binding::AsyncJob {
   }
 
   napi_value settle(napi_env env) override {
-    if (kind == Kind::throw_error) binding::throw_error(env, text);
+    if (kind == Kind::throw_error) napi::throw_error(env, text);
     if (kind == Kind::raise_after_throw) {
-      static_cast<void>(node_api::host().napi_throw(env, binding::make_error(env, "pending")));
+      static_cast<void>(napi::host().napi_throw(env, napi::make_error(env, "pending")));
       raise_internal_failure(text);
     }
-    return binding::make_string(env, text);
+    return napi::make_string(env, text);
   }
 };
 
@@ -91,24 +91,24 @@ napi_status cancel_async_work(napi_env env, napi_async_work work) {
 
 }  // namespace
 
-napi_value run_test_job(binding::CallContext& call) {
-  const std::string kind = binding::read_string(call, 0);
-  const std::string text = binding::read_string(call, 1);
+napi_value run_test_job(napi::CallContext& call) {
+  const std::string kind = napi::read_string(call, 0);
+  const std::string text = napi::read_string(call, 1);
   const napi_env env = call.env();
-  if (kind == "drop") return binding::Deferred::create(env).second;
+  if (kind == "drop") return napi::Deferred::create(env).second;
 
   const auto found = std::find_if(KINDS.begin(), KINDS.end(),
                                   [&kind](const auto& entry) { return entry.first == kind; });
-  if (found == KINDS.end()) binding::throw_error(env, "unknown kind: " + kind);
+  if (found == KINDS.end()) napi::throw_error(env, "unknown kind: " + kind);
   const Kind job_kind = found->second;
 
   napi_async_work work = nullptr;
-  napi_value promise = binding::queue_async_job(env, "desktop_native::test_job",
+  napi_value promise = napi::queue_async_job(env, "desktop_native::test_job",
                                                 std::make_unique<TestJob>(job_kind, text), &work);
   if (job_kind == Kind::cancel && cancel_async_work(env, work) != napi_ok) {
-    binding::throw_error(env, "the job could not be cancelled: the worker pool was not busy");
+    napi::throw_error(env, "the job could not be cancelled: the worker pool was not busy");
   }
   return promise;
 }
 
-}  // namespace desktop_native::test_hooks
+}  // namespace desktop_native

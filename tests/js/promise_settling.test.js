@@ -90,7 +90,7 @@ test('jobs settle their promises: value, JavaScript exception, internal failure 
   // One diagnostic per internal failure; the foreign exception's names the worker's boundary.
   const diagnostics = stderr.split('\n').filter((line) => line.includes('hit an internal failure'));
   assert.equal(diagnostics.length, 4, stderr);
-  assert.match(diagnostics[2], /binding\/async_job\.cc:\d+:\d+ .*: bad variant$/);
+  assert.match(diagnostics[2], /napi\/async_job\.cc:\d+:\d+ .*: bad variant$/);
 });
 
 // Runs in the child: a Worker fills the pool with sleeping jobs, queues two measurements and one

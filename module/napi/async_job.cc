@@ -1,17 +1,17 @@
-#include "binding/async_job.h"
+#include "napi/async_job.h"
 
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "binding/deferred.h"
-#include "binding/promise_boundary.h"
-#include "binding/status.h"
-#include "binding/values.h"
 #include "internal_failure.h"
-#include "napi_loader.h"
+#include "napi/deferred.h"
+#include "napi/loader.h"
+#include "napi/promise_boundary.h"
+#include "napi/status.h"
+#include "napi/values.h"
 
-namespace desktop_native::binding {
+namespace desktop_native::napi {
 namespace {
 
 // Owned by the host from queueing until the complete step, which takes it back.
@@ -45,7 +45,7 @@ std::optional<InternalFailure> status_failure(
 
 void complete_job(napi_env env, napi_status status, void* data) noexcept {
   std::unique_ptr<JobRecord> record(static_cast<JobRecord*>(data));
-  const napi_status deleted = node_api::host().napi_delete_async_work(env, record->work);
+  const napi_status deleted = napi::host().napi_delete_async_work(env, record->work);
   // The job never ran. Its deferred is dropped with the record and rejected as such.
   if (status == napi_cancelled) return;
   std::optional<InternalFailure> failure = std::move(record->failure);
@@ -63,7 +63,7 @@ napi_value queue_async_job(napi_env env, const char* resource_name, std::unique_
   auto [deferred, promise] = Deferred::create(env);
   auto record = std::make_unique<JobRecord>(std::move(job), std::move(deferred));
   try {
-    const auto& host = node_api::host();
+    const auto& host = napi::host();
     check_status(
         env,
         host.napi_create_async_work(env, nullptr, make_string(env, resource_name), execute_job,
@@ -86,4 +86,4 @@ napi_value queue_async_job(napi_env env, const char* resource_name, std::unique_
   return promise;
 }
 
-}  // namespace desktop_native::binding
+}  // namespace desktop_native::napi

@@ -5,7 +5,7 @@
 
 #include <source_location>
 
-namespace desktop_native::binding {
+namespace desktop_native::napi {
 
 // Thrown in place of an internal failure when the host refused a call because it can no longer
 // run JavaScript: its environment is shutting down (a Worker being terminated, the process
@@ -21,7 +21,4 @@ void check_status(napi_status status, const char* operation,
 void check_status(napi_env env, napi_status status, const char* operation,
                   std::source_location where = std::source_location::current());
 
-// Whether a failed status means that the host can no longer run JavaScript.
-[[nodiscard]] bool host_cannot_run_javascript(napi_env env, napi_status status) noexcept;
-
-}  // namespace desktop_native::binding
+}  // namespace desktop_native::napi

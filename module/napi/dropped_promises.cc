@@ -1,16 +1,16 @@
-#include "binding/dropped_promises.h"
+#include "napi/dropped_promises.h"
 
 #include <memory>
 #include <optional>
 
-#include "binding/deferred.h"
-#include "binding/errors.h"
-#include "binding/promise_boundary.h"
-#include "binding/status.h"
-#include "binding/values.h"
-#include "napi_loader.h"
+#include "napi/deferred.h"
+#include "napi/errors.h"
+#include "napi/loader.h"
+#include "napi/promise_boundary.h"
+#include "napi/status.h"
+#include "napi/values.h"
 
-namespace desktop_native::binding {
+namespace desktop_native::napi {
 namespace {
 
 // The environment's instance data. The thread-safe function holds a reference on the environment,
@@ -44,14 +44,14 @@ void reject_dropped(napi_env env, napi_value /*callback*/, void* /*context*/, vo
 
 DropQueue* find_queue(napi_env env) {
   void* data = nullptr;
-  check_status(env, node_api::host().napi_get_instance_data(env, &data), "napi_get_instance_data");
+  check_status(env, napi::host().napi_get_instance_data(env, &data), "napi_get_instance_data");
   return static_cast<DropQueue*>(data);
 }
 
 }  // namespace
 
 void ensure_drop_queue(napi_env env) {
-  const auto& host = node_api::host();
+  const auto& host = napi::host();
   DropQueue* queue = find_queue(env);
   if (queue == nullptr) {
     auto made = std::make_unique<DropQueue>();
@@ -72,12 +72,12 @@ void ensure_drop_queue(napi_env env) {
 
 void reject_as_dropped(napi_env env, napi_deferred deferred) noexcept {
   void* data = nullptr;
-  if (node_api::host().napi_get_instance_data(env, &data) != napi_ok || data == nullptr) return;
+  if (napi::host().napi_get_instance_data(env, &data) != napi_ok || data == nullptr) return;
   const auto* queue = static_cast<const DropQueue*>(data);
   if (queue->function == nullptr) return;
   // Fails only once the host is closing the function, when the promise is going away anyway.
-  static_cast<void>(node_api::host().napi_call_threadsafe_function(queue->function, deferred,
+  static_cast<void>(napi::host().napi_call_threadsafe_function(queue->function, deferred,
                                                                    napi_tsfn_nonblocking));
 }
 
-}  // namespace desktop_native::binding
+}  // namespace desktop_native::napi

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-namespace desktop_native::binding {
+namespace desktop_native::napi {
 
 class AsyncJob {
  public:
@@ -24,7 +24,7 @@ class AsyncJob {
   // On a worker thread. Must not touch JavaScript.
   virtual void execute() = 0;
   // On the JavaScript thread, after execute returned: the value to resolve with. A JavaScript
-  // exception it throws (binding::throw_error) rejects the promise with that exception.
+  // exception it throws (napi::throw_error) rejects the promise with that exception.
   [[nodiscard]] virtual napi_value settle(napi_env env) = 0;
 };
 
@@ -36,4 +36,4 @@ class AsyncJob {
                                          std::unique_ptr<AsyncJob> job,
                                          napi_async_work* queued = nullptr);
 
-}  // namespace desktop_native::binding
+}  // namespace desktop_native::napi

@@ -8,9 +8,9 @@
 
 #include <string_view>
 
-#include "binding/call_context.h"
+#include "napi/call_context.h"
 
-namespace desktop_native::binding {
+namespace desktop_native::napi {
 
 inline constexpr std::string_view INTERNAL_ERROR_PHRASE =
     "an internal error occurred in the desktop_native module";
@@ -27,4 +27,4 @@ napi_value synchronous(napi_env env, napi_callback_info info) noexcept {
   return call_synchronously(env, info, Function);
 }
 
-}  // namespace desktop_native::binding
+}  // namespace desktop_native::napi

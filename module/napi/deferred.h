@@ -11,7 +11,7 @@
 
 #include <utility>
 
-namespace desktop_native::binding {
+namespace desktop_native::napi {
 
 class Deferred {
  public:
@@ -41,4 +41,4 @@ class Deferred {
   napi_deferred handle_;
 };
 
-}  // namespace desktop_native::binding
+}  // namespace desktop_native::napi

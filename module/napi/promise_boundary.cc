@@ -1,14 +1,14 @@
-#include "binding/promise_boundary.h"
+#include "napi/promise_boundary.h"
 
 #include <memory>
 #include <string>
 
-#include "binding/errors.h"
-#include "binding/status.h"
-#include "binding/values.h"
-#include "napi_loader.h"
+#include "napi/errors.h"
+#include "napi/loader.h"
+#include "napi/status.h"
+#include "napi/values.h"
 
-namespace desktop_native::binding {
+namespace desktop_native::napi {
 namespace {
 
 void delete_failure(napi_env /*env*/, void* data, void* /*hint*/) {
@@ -17,7 +17,7 @@ void delete_failure(napi_env /*env*/, void* data, void* /*hint*/) {
 
 // The failure itself, handed to JavaScript as an opaque value that only this module can recognise.
 napi_value make_failure_external(napi_env env, const InternalFailure& failure) {
-  const auto& host = node_api::host();
+  const auto& host = napi::host();
   auto copy = std::make_unique<InternalFailure>(failure);
   napi_value external = nullptr;
   check_status(env, host.napi_create_external(env, copy.get(), delete_failure, nullptr, &external),
@@ -45,7 +45,7 @@ napi_value make_settling_failure_error(napi_env env, const InternalFailure& fail
 }
 
 std::optional<napi_value> take_pending_exception(napi_env env) {
-  const auto& host = node_api::host();
+  const auto& host = napi::host();
   bool pending = false;
   check_status(env, host.napi_is_exception_pending(env, &pending), "napi_is_exception_pending");
   if (!pending) return std::nullopt;
@@ -60,7 +60,7 @@ std::optional<napi_value> take_pending_exception(napi_env env) {
 void give_up(Deferred& deferred, const std::optional<InternalFailure>& failure) noexcept {
   if (failure) {
     const std::string text = failure->text().value_or(std::string(UNKNOWN_PANIC_MESSAGE));
-    node_api::host().napi_fatal_error("desktop_native", NAPI_AUTO_LENGTH, text.c_str(),
+    napi::host().napi_fatal_error("desktop_native", NAPI_AUTO_LENGTH, text.c_str(),
                                       text.size());
   }
   static_cast<void>(deferred.release());
@@ -76,7 +76,7 @@ void settle_promise(napi_env env, Deferred deferred, std::optional<InternalFailu
     give_up(deferred, failure);
     return;
   }
-  const auto& host = node_api::host();
+  const auto& host = napi::host();
   napi_value value = nullptr;
   if (!failure && settle != nullptr) {
     try {
@@ -115,4 +115,4 @@ void settle_promise(napi_env env, Deferred deferred, std::optional<InternalFailu
 }
 
 }  // namespace detail
-}  // namespace desktop_native::binding
+}  // namespace desktop_native::napi

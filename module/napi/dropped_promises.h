@@ -10,7 +10,7 @@
 
 #include <string_view>
 
-namespace desktop_native::binding {
+namespace desktop_native::napi {
 
 inline constexpr std::string_view DROPPED_MESSAGE =
     "the pending result of a desktop_native call was dropped without being settled";
@@ -22,4 +22,4 @@ void ensure_drop_queue(napi_env env);
 // promise goes with its environment. JavaScript thread only.
 void reject_as_dropped(napi_env env, napi_deferred deferred) noexcept;
 
-}  // namespace desktop_native::binding
+}  // namespace desktop_native::napi

@@ -1,10 +1,10 @@
-#include "binding/call_context.h"
+#include "napi/call_context.h"
 
-#include "binding/status.h"
 #include "internal_failure.h"
-#include "napi_loader.h"
+#include "napi/loader.h"
+#include "napi/status.h"
 
-namespace desktop_native::binding {
+namespace desktop_native::napi {
 
 std::size_t CallContext::argument_count() {
   fetch_arguments();
@@ -19,7 +19,7 @@ napi_value CallContext::argument(std::size_t index) {
 
 void CallContext::fetch_arguments() {
   if (fetched_) return;
-  const auto& host = node_api::host();
+  const auto& host = napi::host();
   // The first query only counts; the second fills exactly that many slots.
   std::size_t count = 0;
   check_status(host.napi_get_cb_info(env_, info_, &count, nullptr, nullptr, nullptr),
@@ -32,4 +32,4 @@ void CallContext::fetch_arguments() {
   fetched_ = true;
 }
 
-}  // namespace desktop_native::binding
+}  // namespace desktop_native::napi

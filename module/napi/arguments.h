@@ -6,11 +6,11 @@
 #include <cstddef>
 #include <string>
 
-#include "binding/call_context.h"
+#include "napi/call_context.h"
 
-namespace desktop_native::binding {
+namespace desktop_native::napi {
 
 [[nodiscard]] std::string read_string(CallContext& call, std::size_t index);
 [[nodiscard]] double read_number(CallContext& call, std::size_t index);
 
-}  // namespace desktop_native::binding
+}  // namespace desktop_native::napi

@@ -8,7 +8,7 @@
 
 #include <node_api.h>
 
-namespace desktop_native::node_api {
+namespace desktop_native::napi {
 
 // Every Node-API function the module calls. Adding one here is all it takes to use it.
 #define DESKTOP_NATIVE_NODE_API_FUNCTIONS(X) \
@@ -68,4 +68,4 @@ void resolve_once(napi_env env);
 // How many times the lookup ran in this process (at most once); the test build reports it.
 [[nodiscard]] int resolution_count() noexcept;
 
-}  // namespace desktop_native::node_api
+}  // namespace desktop_native::napi

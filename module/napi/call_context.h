@@ -1,4 +1,4 @@
-// One call of an exported function as the binding layer sees it: the environment and the
+// One call of an exported function as the Node-API layer sees it: the environment and the
 // arguments, which are fetched from the host only when the first one is read, so that functions
 // taking none never ask.
 #pragma once
@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace desktop_native::binding {
+namespace desktop_native::napi {
 
 class CallContext {
  public:
@@ -32,4 +32,4 @@ class CallContext {
   std::vector<napi_value> arguments_;
 };
 
-}  // namespace desktop_native::binding
+}  // namespace desktop_native::napi

@@ -3,7 +3,7 @@
 
 #include <node_api.h>
 
-namespace desktop_native::binding {
+namespace desktop_native::napi {
 
 class Exporter {
  public:
@@ -20,4 +20,4 @@ class Exporter {
   bool stopped_ = false;
 };
 
-}  // namespace desktop_native::binding
+}  // namespace desktop_native::napi

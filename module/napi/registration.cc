@@ -1,11 +1,11 @@
-#include "binding/registration.h"
+#include "napi/registration.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "napi_loader.h"
+#include "napi/loader.h"
 
-namespace desktop_native::binding {
+namespace desktop_native::napi {
 namespace {
 
 void finalize_nothing(node_api_basic_env /*env*/, void* /*data*/, void* /*hint*/) {}
@@ -13,7 +13,7 @@ void finalize_nothing(node_api_basic_env /*env*/, void* /*data*/, void* /*hint*/
 [[noreturn]] void registration_fault(const char* property, const char* operation, napi_status status) {
   const std::string message = std::string("cannot register ") + property + ": " + operation +
                               " failed with status " + std::to_string(static_cast<int>(status));
-  node_api::host().napi_fatal_error("desktop_native", NAPI_AUTO_LENGTH, message.c_str(),
+  napi::host().napi_fatal_error("desktop_native", NAPI_AUTO_LENGTH, message.c_str(),
                                     message.size());
   std::abort();  // The host's fatal error does not return; this only tells the compiler so.
 }
@@ -22,7 +22,7 @@ void finalize_nothing(node_api_basic_env /*env*/, void* /*data*/, void* /*hint*/
 
 Exporter& Exporter::add(const char* property, const char* name, napi_callback callback) noexcept {
   if (stopped_) return *this;
-  const auto& host = node_api::host();
+  const auto& host = napi::host();
   // False when registration has to stop here because JavaScript has an exception pending.
   const auto succeeded = [&](napi_status status, const char* operation) {
     if (status == napi_ok) return true;
@@ -48,4 +48,4 @@ Exporter& Exporter::add(const char* property, const char* name, napi_callback ca
   return *this;
 }
 
-}  // namespace desktop_native::binding
+}  // namespace desktop_native::napi

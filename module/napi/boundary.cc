@@ -1,21 +1,21 @@
-#include "binding/boundary.h"
+#include "napi/boundary.h"
 
 #include <optional>
 #include <string>
 
-#include "binding/errors.h"
-#include "binding/status.h"
-#include "binding/values.h"
 #include "internal_failure.h"
-#include "napi_loader.h"
+#include "napi/errors.h"
+#include "napi/loader.h"
+#include "napi/status.h"
+#include "napi/values.h"
 
-namespace desktop_native::binding {
+namespace desktop_native::napi {
 namespace {
 
 // Runs with an internal failure already in hand, so nothing here raises another: statuses are
 // read, but there is nothing left to do when the host refuses.
 void throw_internal_error(napi_env env, const std::optional<std::string>& text) {
-  const auto& host = node_api::host();
+  const auto& host = napi::host();
   bool pending = false;
   if (host.napi_is_exception_pending(env, &pending) == napi_ok && pending) {
     napi_value dropped = nullptr;
@@ -54,4 +54,4 @@ napi_value call_synchronously(napi_env env, napi_callback_info info,
   }
 }
 
-}  // namespace desktop_native::binding
+}  // namespace desktop_native::napi

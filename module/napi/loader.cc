@@ -1,4 +1,4 @@
-#include "napi_loader.h"
+#include "napi/loader.h"
 
 #include <dlfcn.h>
 
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <mutex>
 
-namespace desktop_native::node_api {
+namespace desktop_native::napi {
 namespace {
 
 // A symbol name usable as a template argument, so that each placeholder knows whom it stands for.
@@ -97,4 +97,4 @@ const Functions& host() noexcept { return table; }
 
 int resolution_count() noexcept { return resolutions.load(std::memory_order_relaxed); }
 
-}  // namespace desktop_native::node_api
+}  // namespace desktop_native::napi

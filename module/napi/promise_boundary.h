@@ -1,6 +1,6 @@
 // The boundary in which the module settles its promises, on the JavaScript thread.
 //
-// `settle` gives the value to resolve with; a JavaScript exception it throws (binding::throw_error)
+// `settle` gives the value to resolve with; a JavaScript exception it throws (napi::throw_error)
 // rejects the promise with that very exception. An internal failure, kept from a worker thread or
 // raised while settling, rejects it with an Error saying SETTLING_FAILURE_PHRASE whose property
 // "panic" is an Error with the failure's text (or "Unknown panic", with the failure itself as its
@@ -18,10 +18,10 @@
 #include <string_view>
 #include <type_traits>
 
-#include "binding/deferred.h"
 #include "internal_failure.h"
+#include "napi/deferred.h"
 
-namespace desktop_native::binding {
+namespace desktop_native::napi {
 
 inline constexpr std::string_view SETTLING_FAILURE_PHRASE =
     "an internal failure occurred in the desktop_native module while the promise was being settled";
@@ -59,4 +59,4 @@ inline void reject_for_failure(napi_env env, Deferred deferred, InternalFailure 
   detail::settle_promise(env, std::move(deferred), std::move(failure), nullptr, nullptr);
 }
 
-}  // namespace desktop_native::binding
+}  // namespace desktop_native::napi

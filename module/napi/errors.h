@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace desktop_native::binding {
+namespace desktop_native::napi {
 
 // Marks that a JavaScript exception is pending and the call must end.
 struct PendingJavaScriptException {};
@@ -18,4 +18,4 @@ struct PendingJavaScriptException {};
 [[noreturn]] void throw_error(napi_env env, std::string_view message);
 [[noreturn]] void throw_type_error(napi_env env, std::string_view message);
 
-}  // namespace desktop_native::binding
+}  // namespace desktop_native::napi

@@ -1,14 +1,14 @@
-#include "binding/errors.h"
+#include "napi/errors.h"
 
-#include "binding/status.h"
-#include "binding/values.h"
-#include "napi_loader.h"
+#include "napi/loader.h"
+#include "napi/status.h"
+#include "napi/values.h"
 
-namespace desktop_native::binding {
+namespace desktop_native::napi {
 namespace {
 
 [[noreturn]] void throw_value(napi_env env, napi_value error) {
-  check_status(env, node_api::host().napi_throw(env, error), "napi_throw");
+  check_status(env, napi::host().napi_throw(env, error), "napi_throw");
   throw PendingJavaScriptException{};
 }
 
@@ -17,7 +17,7 @@ namespace {
 napi_value make_error(napi_env env, std::string_view message) {
   napi_value error = nullptr;
   check_status(env,
-               node_api::host().napi_create_error(env, nullptr, make_string(env, message), &error),
+               napi::host().napi_create_error(env, nullptr, make_string(env, message), &error),
                "napi_create_error");
   return error;
 }
@@ -27,9 +27,9 @@ void throw_error(napi_env env, std::string_view message) { throw_value(env, make
 void throw_type_error(napi_env env, std::string_view message) {
   napi_value error = nullptr;
   check_status(
-      env, node_api::host().napi_create_type_error(env, nullptr, make_string(env, message), &error),
+      env, napi::host().napi_create_type_error(env, nullptr, make_string(env, message), &error),
       "napi_create_type_error");
   throw_value(env, error);
 }
 
-}  // namespace desktop_native::binding
+}  // namespace desktop_native::napi

@@ -1,10 +1,10 @@
-#include "binding/arguments.h"
+#include "napi/arguments.h"
 
-#include "binding/errors.h"
-#include "binding/status.h"
-#include "napi_loader.h"
+#include "napi/errors.h"
+#include "napi/loader.h"
+#include "napi/status.h"
 
-namespace desktop_native::binding {
+namespace desktop_native::napi {
 namespace {
 
 // The argument at `index` if it was passed, with a TypeError otherwise. An explicit undefined
@@ -16,7 +16,7 @@ napi_value passed_argument(CallContext& call, std::size_t index) {
 
 void require_type(CallContext& call, napi_value value, napi_valuetype wanted, std::string_view error) {
   napi_valuetype type = napi_undefined;
-  check_status(node_api::host().napi_typeof(call.env(), value, &type), "napi_typeof");
+  check_status(napi::host().napi_typeof(call.env(), value, &type), "napi_typeof");
   if (type != wanted) throw_type_error(call.env(), error);
 }
 
@@ -25,7 +25,7 @@ void require_type(CallContext& call, napi_value value, napi_valuetype wanted, st
 std::string read_string(CallContext& call, std::size_t index) {
   napi_value value = passed_argument(call, index);
   require_type(call, value, napi_string, "failed to downcast any to string");
-  const auto& host = node_api::host();
+  const auto& host = napi::host();
   std::size_t length = 0;
   check_status(host.napi_get_value_string_utf8(call.env(), value, nullptr, 0, &length),
                "napi_get_value_string_utf8");
@@ -42,9 +42,9 @@ double read_number(CallContext& call, std::size_t index) {
   napi_value value = passed_argument(call, index);
   require_type(call, value, napi_number, "failed to downcast any to number");
   double number = 0;
-  check_status(node_api::host().napi_get_value_double(call.env(), value, &number),
+  check_status(napi::host().napi_get_value_double(call.env(), value, &number),
                "napi_get_value_double");
   return number;
 }
 
-}  // namespace desktop_native::binding
+}  // namespace desktop_native::napi

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace desktop_native::binding {
+namespace desktop_native::napi {
 
 // The longest text handed to the host as one string; longer results are internal failures.
 inline constexpr std::size_t MAX_STRING_BYTES = 2'147'483'646;
@@ -19,4 +19,4 @@ inline constexpr std::size_t MAX_STRING_BYTES = 2'147'483'646;
 // Sets `object[key] = value`; properties appear in the order they are first set.
 void set_property(napi_env env, napi_value object, std::string_view key, napi_value value);
 
-}  // namespace desktop_native::binding
+}  // namespace desktop_native::napi
