@@ -146,6 +146,56 @@ std::optional<std::string> read_whole_file(const std::string& path) {
   return contents;
 }
 
+// The same text with every JSON number replaced by "0" and spaces, so that lengths and offsets
+// stay. Only called after the parser refused a number: one beyond 64 bits or beyond a double is
+// still valid JSON, and under a key the reader ignores it must not cost the file. No known key
+// takes a number, so a known key with any number stays a wrong type. Text that is not a number by
+// JSON's grammar is left for the parser to refuse again.
+std::string with_numbers_zeroed(std::string_view json) {
+  std::string out(json);
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = 0;
+  while (i < out.size()) {
+    const char c = out[i];
+    if (c == '"') {
+      for (++i; i < out.size() && out[i] != '"'; ++i) {
+        if (out[i] == '\\') ++i;
+      }
+      ++i;
+      continue;
+    }
+    if (c != '-' && !is_digit(c)) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    if (out[end] == '-') ++end;
+    bool valid = end < out.size() && is_digit(out[end]);
+    if (valid && out[end] == '0') {
+      ++end;
+    } else {
+      while (end < out.size() && is_digit(out[end])) ++end;
+    }
+    if (valid && end < out.size() && out[end] == '.') {
+      ++end;
+      valid = end < out.size() && is_digit(out[end]);
+      while (end < out.size() && is_digit(out[end])) ++end;
+    }
+    if (valid && end < out.size() && (out[end] == 'e' || out[end] == 'E')) {
+      ++end;
+      if (end < out.size() && (out[end] == '+' || out[end] == '-')) ++end;
+      valid = end < out.size() && is_digit(out[end]);
+      while (end < out.size() && is_digit(out[end])) ++end;
+    }
+    if (valid) {
+      out[i] = '0';
+      std::fill(out.begin() + static_cast<std::ptrdiff_t>(i) + 1, out.begin() + static_cast<std::ptrdiff_t>(end), ' ');
+    }
+    i = std::max(end, i + 1);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<std::string> desktop_state_path() {
@@ -171,7 +221,13 @@ std::optional<DesktopStateFile> parse_desktop_state(std::string_view json) {
   }
   const simdjson::padded_string padded(json);
   element root;
-  if (parser.parse(padded).get(root) != simdjson::SUCCESS) return std::nullopt;
+  const simdjson::error_code error = parser.parse(padded).get(root);
+  if (error == simdjson::NUMBER_ERROR) {
+    const simdjson::padded_string zeroed(with_numbers_zeroed(json));
+    if (parser.parse(zeroed).get(root) != simdjson::SUCCESS) return std::nullopt;
+    return read_file(root);
+  }
+  if (error != simdjson::SUCCESS) return std::nullopt;
   return read_file(root);
 }
 
