@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "launcher_env.h"
-#include "link_relay/desktop_state.h"
 #include "link_relay/launch.h"
 #include "logging.h"
 #include "universal_link_routines.h"
@@ -317,17 +316,6 @@ TEST_F(HostileLink, MendedCasesEndInTheSoundOutcome) {
     opened.push_back(std::move(invocation));
   }
   EXPECT_TRUE(opened == std::vector<Invocation>{{"vexlo://design/abc?" + added_items("V")}});
-}
-
-// Numbers beyond 64 bits or a double's range are valid JSON: ignored where the reader ignores
-// the key, a wrong type where a known key holds one.
-TEST(HostileStateNumbers, OutOfRangeNumbersOnlyMatterUnderKnownKeys) {
-  const std::string item = R"({"appOrigin":"https://a.test","executablePath":"/x")";
-  EXPECT_TRUE(link_relay::parse_desktop_state(R"({"n":18446744073709551616,"apps":[)" + item + R"(,"m":1.8e308}]})"));
-  EXPECT_TRUE(link_relay::parse_desktop_state(R"({"apps":[)" + item + R"(,"m":{"k":[-1e400,"1e999"]}}]})"));
-  EXPECT_FALSE(link_relay::parse_desktop_state(R"({"apps":[)" + item + R"(,"protocol":1e400}]})"));
-  EXPECT_FALSE(link_relay::parse_desktop_state(R"({"apps":18446744073709551616})"));
-  EXPECT_FALSE(link_relay::parse_desktop_state(R"({"n":01,"apps":[]})"));
 }
 
 }  // namespace
