@@ -16,6 +16,7 @@
 namespace universal_links {
 namespace {
 
+// nil for text that is not UTF-8.
 NSString* to_ns_string(std::string_view text) {
   return [[NSString alloc] initWithBytes:text.data() length:text.size() encoding:NSUTF8StringEncoding];
 }
@@ -45,8 +46,10 @@ class FoundationComponents final : public UrlComponents {
   void set_query_items(const std::vector<QueryItem>& items) override {
     NSMutableArray<NSURLQueryItem*>* platform_items = [NSMutableArray arrayWithCapacity:items.size()];
     for (const QueryItem& item : items) {
-      NSString* value = item.value ? to_ns_string(*item.value) : nil;
-      [platform_items addObject:[NSURLQueryItem queryItemWithName:to_ns_string(item.name) value:value]];
+      // Percent-encoded texts are ASCII, so neither conversion gives nil.
+      NSString* name = to_ns_string(item.name) ?: @"";
+      NSString* value = item.value ? (to_ns_string(*item.value) ?: @"") : nil;
+      [platform_items addObject:[NSURLQueryItem queryItemWithName:name value:value]];
     }
     components_.percentEncodedQueryItems = platform_items;
   }
@@ -65,7 +68,9 @@ class FoundationComponents final : public UrlComponents {
 
 std::unique_ptr<UrlComponents> make_url_components(std::string_view text) {
   @autoreleasepool {
-    NSURL* url = [NSURL URLWithString:to_ns_string(text)];
+    NSString* string = to_ns_string(text);
+    if (string == nil) return nullptr;
+    NSURL* url = [NSURL URLWithString:string];
     if (url == nil) return nullptr;
     NSURLComponents* components = [NSURLComponents componentsWithURL:url resolvingAgainstBaseURL:NO];
     if (components == nil) return nullptr;
