@@ -95,7 +95,8 @@ RoutingOutcome route_link(const std::optional<std::string>& link) {
 
   // A link that carries the stamp has been through a launcher already; routing it again could
   // bounce between the browser and the app.
-  if (std::ranges::any_of(base_items, [](const QueryItem& item) { return percent_decode(item.name) == kClickTimestampItem; })) {
+  const auto is_stamp = [](const QueryItem& item) { return percent_decode(item.name) == kClickTimestampItem; };
+  if (std::ranges::any_of(base_items, is_stamp)) {
     return {};
   }
 

@@ -1,6 +1,7 @@
 // The three routines the link routing procedure asks, behind a C interface: they take the link
 // as a NUL-terminated UTF-8 text (or a null pointer), never fail outward, and each reads the
-// desktop state file afresh when called alone. Lookup and launch errors are logged (target vexlo_universal_links).
+// desktop state file afresh when called alone. Lookup and launch errors are logged (target
+// vexlo_universal_links).
 #pragma once
 
 #include "link_relay/app_lookup.h"

@@ -165,7 +165,8 @@ int main(int argc, char** argv) {
   if (!launcher_samples.empty() && !opener_samples.empty()) {
     std::sort(launcher_samples.begin(), launcher_samples.end());
     std::sort(opener_samples.begin(), opener_samples.end());
-    std::printf("%-44s min %5.2fx   median %5.2fx\n", "ratio launcher / opener", launcher_samples.front() / opener_samples.front(),
+    std::printf("%-44s min %5.2fx   median %5.2fx\n", "ratio launcher / opener",
+                launcher_samples.front() / opener_samples.front(),
                 launcher_samples[launcher_samples.size() / 2] / opener_samples[opener_samples.size() / 2]);
   }
   fs::remove_all(root);

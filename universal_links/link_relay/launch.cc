@@ -45,12 +45,12 @@ std::string remove_all(std::string_view text, std::string_view pattern) {
 // caller can hand one) has its credentials taken out and the origin text removed throughout.
 std::string deep_link_rest(const url::Url& parsed, std::string_view app_origin, std::string_view link) {
   const std::string_view href = parsed.href();
+  const auto offset = [href](std::string_view part) { return static_cast<std::size_t>(part.data() - href.data()); };
   std::string rest;
   const std::string origin = parsed.origin();
   if (origin != "null" && origin == app_origin) {
-    rest = remove_all(href.substr(static_cast<std::size_t>(parsed.pathname().data() - href.data())), app_origin);
+    rest = remove_all(href.substr(offset(parsed.pathname())), app_origin);
   } else if (!parsed.username().empty() || !parsed.password().empty()) {
-    const auto offset = [href](std::string_view part) { return static_cast<std::size_t>(part.data() - href.data()); };
     // "scheme://" then, after the "@" that ends the credentials, the host and the rest.
     const std::string without_credentials = std::string(href.substr(0, offset(parsed.username()))) +
                                             std::string(href.substr(offset(parsed.hostname())));
