@@ -1,5 +1,6 @@
 #include "app_delegate.h"
 
+#include "appkit/ns_workspace.h"
 #include "link_routing.h"
 
 namespace universal_links {
@@ -11,7 +12,17 @@ bool AppDelegate::application_continueUserActivity_restorationHandler(
     NSApp()->terminate(nullptr);
     return false;
   }
-  return route_universal_link(userActivity.webpageURL());
+  std::optional<std::string> link;
+  if (const std::optional<NSURL>& url = userActivity.webpageURL()) link = url->absoluteString();
+  const RoutingOutcome outcome = route_link(link);
+  // The browser's answer is not looked at: there is nothing left to fall back to.
+  if (outcome.browser_link) {
+    if (std::optional<NSURL> url = NSURL::URLWithString(*outcome.browser_link)) {
+      NSWorkspace::sharedWorkspace().openURL(*url);
+    }
+  }
+  NSApp()->terminate(nullptr);
+  return outcome.launched;
 }
 
 }  // namespace universal_links

@@ -1,88 +1,122 @@
 #include "link_routing.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "appkit/ns_application.h"
-#include "appkit/ns_workspace.h"
-#include "foundation/ns_date.h"
-#include "foundation/ns_url_components.h"
+#include "link_relay/app_lookup.h"
+#include "logging.h"
 #include "universal_link_routines.h"
+#include "url_components.h"
 
 namespace universal_links {
 namespace {
 
-using QueryItems = std::vector<NSURLQueryItem>;
+using QueryItems = std::vector<QueryItem>;
 
 std::string click_timestamp() {
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   char text[32];
-  std::snprintf(text, sizeof text, "%.0f", NSDate::date().timeIntervalSince1970() * 1000.0);
+  std::snprintf(text, sizeof text, "%.0f", std::chrono::duration<double>(since_epoch).count() * 1000.0);
   return text;
 }
 
-// The components' URL as text, or nullopt where Objective-C would hand a NULL UTF8String on.
-std::optional<std::string> link_text(const std::optional<NSURLComponents>& components) {
-  if (!components) return std::nullopt;
-  std::optional<NSURL> url = components->URL();
-  if (!url) return std::nullopt;
-  return url->absoluteString();
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Names are compared decoded, as the platform's decoded query items would compare them.
+std::string percent_decode(std::string_view text) {
+  std::string decoded;
+  decoded.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
+      decoded.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
+      i += 2;
+    } else {
+      decoded.push_back(text[i]);
+    }
+  }
+  return decoded;
+}
+
+// The scheme of a link that has one (RFC 3986's grammar), in lower case as URL parsers read it.
+// A text without one is no URL at all; the lookup logs that.
+std::optional<std::string> scheme_of(std::string_view link) {
+  const auto is_alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  const std::size_t colon = link.find(':');
+  if (colon == std::string_view::npos || colon == 0 || !is_alpha(link.front())) return std::nullopt;
+  std::string scheme;
+  for (char c : link.substr(0, colon)) {
+    if (!is_alpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return std::nullopt;
+    scheme.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c);
+  }
+  return scheme;
+}
+
+bool is_other_than_web_link(std::string_view link) {
+  const std::optional<std::string> scheme = scheme_of(link);
+  return scheme && *scheme != "http" && *scheme != "https";
 }
 
 const char* c_str_or_null(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
 
-void set_query_items(std::optional<NSURLComponents>& components, const QueryItems& items) {
-  if (components) components->setQueryItems(items);
-}
-
+// The added items are plain letters, digits and "-": their encoded form is the text itself.
 void append_routing_items(QueryItems& items, const std::string& bucket, bool conflict) {
-  items.push_back(NSURLQueryItem::queryItemWithName_value(kBucketItem, bucket));
-  if (conflict) items.push_back(NSURLQueryItem::queryItemWithName_value(kPrefConflictItem, "1"));
+  items.push_back({kBucketItem, bucket});
+  if (conflict) items.push_back({kPrefConflictItem, "1"});
 }
 
-bool finish(bool launched) {
-  NSApp()->terminate(nullptr);
-  return launched;
+std::optional<std::string> with_items(UrlComponents* components, const QueryItems& items) {
+  if (components == nullptr) return std::nullopt;
+  components->set_query_items(items);
+  return components->url_text();
 }
 
 }  // namespace
 
-bool route_universal_link(const std::optional<NSURL>& webpageURL) {
-  std::optional<NSURLComponents> components;
-  if (webpageURL) components = NSURLComponents::componentsWithURL_resolvingAgainstBaseURL(*webpageURL, false);
+RoutingOutcome route_link(const std::optional<std::string>& link) {
+  // On Linux the link arrives as a program argument, so it can be anything; only web links go
+  // on, lest a file: or a desktop-specific scheme reach the handler registered for it.
+  if (link && is_other_than_web_link(*link)) {
+    if (auto logger = logger_for(kAppLogTarget)) logger->warn("ignoring a link that is not an http or https link");
+    return {};
+  }
+  const std::unique_ptr<UrlComponents> components = link ? make_url_components(*link) : nullptr;
 
   QueryItems base_items;
-  if (components) base_items = components->queryItems().value_or(QueryItems{});
+  if (components) base_items = components->query_items().value_or(QueryItems{});
 
   // A link that carries the stamp has been through a launcher already; routing it again could
   // bounce between the browser and the app.
-  if (std::ranges::any_of(base_items, [](const NSURLQueryItem& item) { return item.name == kClickTimestampItem; })) {
-    return finish(false);
+  const auto is_stamp = [](const QueryItem& item) { return percent_decode(item.name) == kClickTimestampItem; };
+  if (std::ranges::any_of(base_items, is_stamp)) {
+    return {};
   }
 
-  base_items.push_back(NSURLQueryItem::queryItemWithName_value(kClickTimestampItem, click_timestamp()));
-  set_query_items(components, base_items);
+  base_items.push_back({kClickTimestampItem, click_timestamp()});
+  const std::optional<std::string> stamped = with_items(components.get(), base_items);
 
-  const std::optional<std::string> link = link_text(components);
-  std::string bucket = get_universal_link_bucket(c_str_or_null(link));
-  const bool conflict = has_conflicting_open_in_app_prefs(c_str_or_null(link));
+  link_relay::StateReader state;
+  std::string bucket = get_universal_link_bucket(c_str_or_null(stamped), state);
+  const bool conflict = has_conflicting_open_in_app_prefs(c_str_or_null(stamped), state);
 
   if (bucket == "V") {
     QueryItems launch_items = base_items;
     append_routing_items(launch_items, bucket, conflict);
-    set_query_items(components, launch_items);
-    const std::optional<std::string> launch_link = link_text(components);
-    if (try_universal_link(c_str_or_null(launch_link))) return finish(true);
+    const std::optional<std::string> launch_link = with_items(components.get(), launch_items);
+    if (try_universal_link(c_str_or_null(launch_link), state)) return {true, std::nullopt};
     bucket = "null";
   }
 
   append_routing_items(base_items, bucket, conflict);
-  set_query_items(components, base_items);
-  if (components) {
-    if (std::optional<NSURL> url = components->URL()) NSWorkspace::sharedWorkspace().openURL(*url);
-  }
-  return finish(false);
+  return {false, with_items(components.get(), base_items)};
 }
 
 }  // namespace universal_links

@@ -81,6 +81,9 @@ LogFilter parse_log_filter(std::string_view filter_text, std::vector<std::string
 }
 
 LogLevel LogFilter::level_for(std::string_view target) const {
+  // A filter of only a pattern ("/launch"), or whose every entry was unreadable ("bogus=level"),
+  // must not silence the errors of the very run that is being looked into.
+  if (directives.empty()) return LogLevel::Error;
   const LogDirective* best = nullptr;
   for (const LogDirective& directive : directives) {
     if (!target.starts_with(directive.target)) continue;

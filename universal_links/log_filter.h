@@ -27,7 +27,7 @@ struct LogFilter {
   std::optional<std::string> message_pattern;
 
   // The longest directive target that `target` starts with decides (the later one of equals);
-  // with no directive matching, nothing is written.
+  // with no directive matching, nothing is written. Without any directive, errors are written.
   [[nodiscard]] LogLevel level_for(std::string_view target) const;
 };
 

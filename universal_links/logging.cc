@@ -13,10 +13,8 @@
 
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
-#include <unicode/regex.h>
-#include <unicode/utext.h>
-
 #include "log_filter.h"
+#include "message_pattern.h"
 
 namespace universal_links {
 namespace {
@@ -50,50 +48,6 @@ LevelStyle style_of(spdlog::level::level_enum level) {
   }
 }
 
-// The message filter of VEXLO_LOG. It runs on ICU's engine, not std::regex: std::regex recurses
-// once per character it consumes, so "opening.*" on a record that holds a long link overflowed
-// the stack and killed the launcher, and a pattern that backtracks badly could keep it from ever
-// reaching its safety exit. ICU keeps its backtracking state on the heap within a limit and stops
-// after a bounded amount of work; a record it gives up on is dropped like one that does not match.
-class MessagePattern {
- public:
-  // Nothing, with ICU's error name in `error`, when the pattern does not compile.
-  static std::optional<MessagePattern> compile(const std::string& pattern, std::string& error) {
-    UErrorCode status = U_ZERO_ERROR;
-    UText* text = utext_openUTF8(nullptr, pattern.data(), static_cast<int64_t>(pattern.size()), &status);
-    UParseError where{};
-    std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(text, 0, where, status));
-    utext_close(text);
-    if (U_FAILURE(status) || !compiled) {
-      error = u_errorName(status);
-      return std::nullopt;
-    }
-    return MessagePattern(std::move(compiled));
-  }
-
-  [[nodiscard]] bool found_in(std::string_view message) const {
-    // About a second of matching per record at most ("steps" of ICU's engine are of the order of
-    // a millisecond), and the engine's default 8 MB for its backtracking state.
-    constexpr int32_t kWorkLimit = 1000;
-    UErrorCode status = U_ZERO_ERROR;
-    UText* text = utext_openUTF8(nullptr, message.data(), static_cast<int64_t>(message.size()), &status);
-    const std::unique_ptr<icu::RegexMatcher> matcher(pattern_->matcher(status));
-    bool found = false;
-    if (U_SUCCESS(status) && matcher) {
-      matcher->reset(text);
-      matcher->setTimeLimit(kWorkLimit, status);
-      found = matcher->find(status) && U_SUCCESS(status);
-    }
-    utext_close(text);
-    return found;
-  }
-
- private:
-  explicit MessagePattern(std::unique_ptr<icu::RegexPattern> pattern) : pattern_(std::move(pattern)) {}
-
-  std::unique_ptr<icu::RegexPattern> pattern_;
-};
-
 // Formats the line itself rather than through a pattern: spdlog's level names ("warning") and
 // colour rules are not ours.
 class StderrLineSink final : public spdlog::sinks::base_sink<std::mutex> {
@@ -121,6 +75,8 @@ class StderrLineSink final : public spdlog::sinks::base_sink<std::mutex> {
     if (colour_) line.append("\x1b[0m");
     line.append(" ").append(msg.logger_name.data(), msg.logger_name.size()).append("] ");
     line.append(message).append("\n");
+    // A failed write (standard error closed, or a pipe whose reader is gone: SIGPIPE is ignored)
+    // is let pass; the link matters more than its record.
     std::fwrite(line.data(), 1, line.size(), stderr);
   }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -34,6 +35,9 @@ int main() {
     universal_links::fatal(std::string("cannot set ") + universal_links::kBacktraceVariable + ": " +
                            std::strerror(errno));
   }
+  // With standard error on a pipe whose reader is gone, the first record would otherwise kill the
+  // launcher before it opened anything; a record that cannot be written is let go instead.
+  std::signal(SIGPIPE, SIG_IGN);
   universal_links::install_logger();
   if (auto logger = universal_links::logger_for(universal_links::kAppLogTarget)) {
     logger->info("starting vexlo universal links app");

@@ -14,8 +14,9 @@ namespace {
 using link_relay::DesktopStateItem;
 
 // Looks the link up, logging a failure with `context` in front of the error's rendering.
-std::optional<DesktopStateItem> look_up(const std::string& link, std::string_view context) {
-  auto found = link_relay::get_state_item_by_url(link);
+std::optional<DesktopStateItem> look_up(const std::string& link, std::string_view context,
+                                        link_relay::StateReader& reader) {
+  auto found = link_relay::get_state_item_by_url(link, reader);
   if (!found) {
     if (auto logger = universal_links::logger_for(universal_links::kAppLogTarget)) {
       logger->error("{}{}", context, link_relay::render(found.error()));
@@ -32,35 +33,55 @@ bool every_user_prefers_app(const DesktopStateItem& item) {
 
 }  // namespace
 
-extern "C" const char* get_universal_link_bucket(const char* link) {
+namespace universal_links {
+
+const char* get_universal_link_bucket(const char* link, link_relay::StateReader& reader) {
   if (link == nullptr) return "bl";
   const std::optional<DesktopStateItem> item =
-      look_up(universal_links::utf8_lossy(link), "failed to look up universal link bucket: ");
+      look_up(utf8_lossy(link), "failed to look up universal link bucket: ", reader);
   if (!item) return "bl";
   return every_user_prefers_app(*item) ? "V" : "po";
 }
 
-extern "C" bool has_conflicting_open_in_app_prefs(const char* link) {
+bool has_conflicting_open_in_app_prefs(const char* link, link_relay::StateReader& reader) {
   if (link == nullptr) return false;
   const std::optional<DesktopStateItem> item =
-      look_up(universal_links::utf8_lossy(link), "failed to look up conflicting open-in-app preferences: ");
+      look_up(utf8_lossy(link), "failed to look up conflicting open-in-app preferences: ", reader);
   if (!item) return false;
   const auto& prefs = item->user_open_in_app_prefs;
   const auto wants_app = [](const auto& pref) { return pref.second; };
   return std::ranges::any_of(prefs, wants_app) && !std::ranges::all_of(prefs, wants_app);
 }
 
-extern "C" bool try_universal_link(const char* link) {
+bool try_universal_link(const char* link, link_relay::StateReader& reader) {
   if (link == nullptr) return false;
-  const std::string text = universal_links::utf8_lossy(link);
-  const std::optional<DesktopStateItem> item = look_up(text, "failed to look up app for universal link: ");
+  const std::string text = utf8_lossy(link);
+  const std::optional<DesktopStateItem> item = look_up(text, "failed to look up app for universal link: ", reader);
   if (!item || !every_user_prefers_app(*item)) return false;
   auto launched = link_relay::launch_app_with_url(*item, text);
   if (!launched) {
-    if (auto logger = universal_links::logger_for(universal_links::kAppLogTarget)) {
+    if (auto logger = logger_for(kAppLogTarget)) {
       logger->error("failed to launch app for universal link: {}", link_relay::render(launched.error()));
     }
     return false;
   }
   return true;
+}
+
+}  // namespace universal_links
+
+// Called alone, each routine reads the state file for itself.
+extern "C" const char* get_universal_link_bucket(const char* link) {
+  link_relay::StateReader reader;
+  return universal_links::get_universal_link_bucket(link, reader);
+}
+
+extern "C" bool has_conflicting_open_in_app_prefs(const char* link) {
+  link_relay::StateReader reader;
+  return universal_links::has_conflicting_open_in_app_prefs(link, reader);
+}
+
+extern "C" bool try_universal_link(const char* link) {
+  link_relay::StateReader reader;
+  return universal_links::try_universal_link(link, reader);
 }

@@ -1,7 +1,10 @@
 // The three routines the link routing procedure asks, behind a C interface: they take the link
 // as a NUL-terminated UTF-8 text (or a null pointer), never fail outward, and each reads the
-// desktop state file afresh. Lookup and launch errors are logged (target vexlo_universal_links).
+// desktop state file afresh when called alone. Lookup and launch errors are logged (target
+// vexlo_universal_links).
 #pragma once
+
+#include "link_relay/app_lookup.h"
 
 extern "C" {
 
@@ -16,3 +19,13 @@ bool has_conflicting_open_in_app_prefs(const char* link);
 bool try_universal_link(const char* link);
 
 }
+
+namespace universal_links {
+
+// The routines as above, reading the state file through `reader`: a routing run hands all three
+// the same reader, so the file is read once per link and its answers come from one content.
+const char* get_universal_link_bucket(const char* link, link_relay::StateReader& reader);
+bool has_conflicting_open_in_app_prefs(const char* link, link_relay::StateReader& reader);
+bool try_universal_link(const char* link, link_relay::StateReader& reader);
+
+}  // namespace universal_links

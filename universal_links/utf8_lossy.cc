@@ -1,26 +1,23 @@
 #include "utf8_lossy.h"
 
-#include <unicode/utf8.h>
-
-#include <cstdint>
+#include "link_relay/utf8.h"
 
 namespace universal_links {
 
 std::string utf8_lossy(std::string_view bytes) {
   constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  const auto length = static_cast<std::int32_t>(bytes.size());
   std::string out;
   out.reserve(bytes.size());
-  std::int32_t offset = 0;
-  while (offset < length) {
-    const std::int32_t start = offset;
-    UChar32 code_point = 0;
-    U8_NEXT(data, offset, length, code_point);
-    if (code_point < 0) {
-      out.append(kReplacement);
+  std::size_t offset = 0;
+  while (offset < bytes.size()) {
+    std::size_t subpart = 1;
+    if (const std::size_t length = link_relay::utf8_sequence_length(bytes, offset, &subpart)) {
+      out.append(bytes.substr(offset, length));
+      offset += length;
     } else {
-      out.append(bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(offset - start)));
+      // The maximal subpart goes as one replacement; the byte that broke it is read again.
+      out.append(kReplacement);
+      offset += subpart;
     }
   }
   return out;

@@ -1,6 +1,7 @@
 // How long the launcher takes from its process start to starting the opener for one link that
 // goes to the desktop app. Beside it, the same measure for starting the opener directly: the
-// floor that process creation alone sets on this machine.
+// floor that process creation alone sets on this machine. Another build of the launcher (an
+// older one, say) can be named as the first argument; it is measured in the same run.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -36,7 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr int kRuns = 21;
+constexpr int kRuns = 41;
 
 long long monotonic_ns() {
   timespec now{};
@@ -120,7 +121,7 @@ void report(const char* what, std::vector<double> samples) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
   char pattern[] = "/tmp/vexlo-launcher-bench-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return 1;
@@ -143,15 +144,31 @@ int main() {
   const std::vector<std::string> launcher{VEXLO_UNIVERSAL_LINKS_BINARY, "https://vexlo.test/design/abc?x=1"};
   const std::vector<std::string> opener{(bin / "xdg-open").string(), "vexlo://design/abc?x=1"};
 
+  std::optional<std::vector<std::string>> other;
+  if (argc > 1) other = std::vector<std::string>{argv[1], launcher[1]};
+
   std::vector<double> launcher_samples;
   std::vector<double> opener_samples;
+  std::vector<double> other_samples;
+  // Interleaved, so that the load of the machine weighs on every figure alike.
   for (int run = 0; run < kRuns; ++run) {
     if (auto ms = sample(launcher, env, record)) launcher_samples.push_back(*ms);
     if (auto ms = sample(opener, env, record)) opener_samples.push_back(*ms);
+    if (other) {
+      if (auto ms = sample(*other, env, record)) other_samples.push_back(*ms);
+    }
   }
   std::printf("launcher: process start to opener start, one link to the desktop app\n");
   report("vexlo_universal_links -> xdg-open", launcher_samples);
+  if (other) report("the launcher named on the command line", other_samples);
   report("peer: starting the opener directly", opener_samples);
+  if (!launcher_samples.empty() && !opener_samples.empty()) {
+    std::sort(launcher_samples.begin(), launcher_samples.end());
+    std::sort(opener_samples.begin(), opener_samples.end());
+    std::printf("%-44s min %5.2fx   median %5.2fx\n", "ratio launcher / opener",
+                launcher_samples.front() / opener_samples.front(),
+                launcher_samples[launcher_samples.size() / 2] / opener_samples[opener_samples.size() / 2]);
+  }
   fs::remove_all(root);
   return launcher_samples.size() == kRuns ? 0 : 1;
 }

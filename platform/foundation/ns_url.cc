@@ -1,20 +1,43 @@
 // Linux stand-in for Foundation's NSURL (see ns_url.h).
 #include "foundation/ns_url.h"
 
-#include <unicode/utf8.h>
-
+#include <cstddef>
 #include <cstdint>
 
 namespace {
 
+// Well-formed UTF-8 (Unicode's table 3-7): no overlong forms, surrogates or code points above
+// U+10FFFF. Checked here rather than through ICU, which the launcher does not load for a link.
 bool is_valid_utf8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  std::int32_t offset = 0;
-  while (offset < length) {
-    UChar32 code_point = 0;
-    U8_NEXT(bytes, offset, length, code_point);
-    if (code_point < 0) return false;
+  std::size_t offset = 0;
+  while (offset < text.size()) {
+    const auto byte = static_cast<std::uint8_t>(text[offset]);
+    if (byte < 0x80) {
+      ++offset;
+      continue;
+    }
+    std::size_t continuations = 0;
+    std::uint8_t low = 0x80;
+    std::uint8_t high = 0xBF;
+    if (byte >= 0xC2 && byte <= 0xDF) {
+      continuations = 1;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      continuations = 2;
+      if (byte == 0xE0) low = 0xA0;
+      if (byte == 0xED) high = 0x9F;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      continuations = 3;
+      if (byte == 0xF0) low = 0x90;
+      if (byte == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (text.size() - offset <= continuations) return false;
+    for (std::size_t k = 1; k <= continuations; ++k) {
+      const auto next = static_cast<std::uint8_t>(text[offset + k]);
+      if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return false;
+    }
+    offset += continuations + 1;
   }
   return true;
 }

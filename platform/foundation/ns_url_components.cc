@@ -31,15 +31,15 @@ std::string percent_decode(std::string_view text) {
   return decoded;
 }
 
-// RFC 3986 query characters (unreserved, sub-delims, ":", "@", "/", "?") less the three that
-// separate or re-encode items in form-style decoders.
+// RFC 3986 query characters (unreserved, sub-delims, ":", "@", "/", "?") less the two that
+// separate items and their names from their values.
 bool stays_literal(unsigned char byte) {
   if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9')) {
     return true;
   }
   switch (byte) {
     case '-': case '.': case '_': case '~':
-    case '!': case '$': case '\'': case '(': case ')': case '*': case ',': case ';':
+    case '!': case '$': case '\'': case '(': case ')': case '*': case '+': case ',': case ';':
     case ':': case '@': case '/': case '?':
       return true;
     default:
@@ -79,24 +79,52 @@ std::optional<NSURLComponents> NSURLComponents::componentsWithURL_resolvingAgain
   return components;
 }
 
-std::optional<std::vector<NSURLQueryItem>> NSURLComponents::queryItems() const {
-  if (!query_) return std::nullopt;
+namespace {
+
+// Items as written: split at "&", each at its first "=".
+template <typename Transform>
+std::vector<NSURLQueryItem> split_items(std::string_view query, Transform transform) {
   std::vector<NSURLQueryItem> items;
-  if (query_->empty()) return items;
-  std::string_view rest = *query_;
+  if (query.empty()) return items;
   while (true) {
-    const std::size_t amp = rest.find('&');
-    const std::string_view item = rest.substr(0, amp);
+    const std::size_t amp = query.find('&');
+    const std::string_view item = query.substr(0, amp);
     const std::size_t equals = item.find('=');
     if (equals == std::string_view::npos) {
-      items.push_back({percent_decode(item), std::nullopt});
+      items.push_back({transform(item), std::nullopt});
     } else {
-      items.push_back({percent_decode(item.substr(0, equals)), percent_decode(item.substr(equals + 1))});
+      items.push_back({transform(item.substr(0, equals)), transform(item.substr(equals + 1))});
     }
     if (amp == std::string_view::npos) break;
-    rest = rest.substr(amp + 1);
+    query = query.substr(amp + 1);
   }
   return items;
+}
+
+template <typename Append>
+std::string join_items(const std::vector<NSURLQueryItem>& items, Append append) {
+  std::string query;
+  for (const NSURLQueryItem& item : items) {
+    if (&item != &items.front()) query.push_back('&');
+    append(query, item.name);
+    if (item.value) {
+      query.push_back('=');
+      append(query, *item.value);
+    }
+  }
+  return query;
+}
+
+}  // namespace
+
+std::optional<std::vector<NSURLQueryItem>> NSURLComponents::queryItems() const {
+  if (!query_) return std::nullopt;
+  return split_items(*query_, percent_decode);
+}
+
+std::optional<std::vector<NSURLQueryItem>> NSURLComponents::percentEncodedQueryItems() const {
+  if (!query_) return std::nullopt;
+  return split_items(*query_, [](std::string_view text) { return std::string(text); });
 }
 
 void NSURLComponents::setQueryItems(const std::optional<std::vector<NSURLQueryItem>>& items) {
@@ -104,16 +132,15 @@ void NSURLComponents::setQueryItems(const std::optional<std::vector<NSURLQueryIt
     query_.reset();
     return;
   }
-  std::string query;
-  for (const NSURLQueryItem& item : *items) {
-    if (&item != &items->front()) query.push_back('&');
-    append_percent_encoded(query, item.name);
-    if (item.value) {
-      query.push_back('=');
-      append_percent_encoded(query, *item.value);
-    }
+  query_ = join_items(*items, append_percent_encoded);
+}
+
+void NSURLComponents::setPercentEncodedQueryItems(const std::optional<std::vector<NSURLQueryItem>>& items) {
+  if (!items) {
+    query_.reset();
+    return;
   }
-  query_ = std::move(query);
+  query_ = join_items(*items, [](std::string& out, std::string_view text) { out.append(text); });
 }
 
 std::optional<NSURL> NSURLComponents::URL() const {

@@ -2,6 +2,11 @@
 // app's origin over and over, and state entries whose protocol holds a space or a colon. Each run
 // ends with exit status 0, one well-formed log record per line, and only the openers that the
 // routing rules call for: a deep link whose scheme begins with "vexlo", or the browser.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -212,6 +217,105 @@ TEST_F(HostileLink, RoutinesTakeAnyBytes) {
               std::vector<Invocation>{{c.deep_link}});
   }
   EXPECT_EQ(log.lines(), std::vector<std::string>{});
+}
+
+// Runs the launcher with standard error on a pipe whose reader is already gone; the exit status,
+// or -1 when it did not end normally within the limit.
+int run_with_stderr_reader_gone(const std::string& link, const std::map<std::string, std::string>& environment) {
+  int pipe_ends[2];
+  if (pipe2(pipe_ends, O_CLOEXEC) != 0) return -1;
+  close(pipe_ends[0]);
+  std::vector<std::string> env_strings;
+  for (const auto& [name, value] : environment) env_strings.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& entry : env_strings) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string program = VEXLO_UNIVERSAL_LINKS_BINARY;
+  std::string argument = link;
+  char* argv[] = {program.data(), argument.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 2);
+  pid_t pid = 0;
+  const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_ends[1]);
+  if (error != 0) return -1;
+  for (int waited = 0; waited < 2000; ++waited) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    usleep(10'000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+// The launcher's mended cases, each through the real program: a link's own query keeps its
+// encoded text, a link in capitals or with the default port or with credentials gives the
+// canonical deep link, an executable path with a NUL in it is no executable, a log filter
+// without a level keeps errors, numbers beyond range under ignored keys leave the state file
+// usable, only web links are opened, and a closed standard error does not lose the link.
+TEST_F(HostileLink, MendedCasesEndInTheSoundOutcome) {
+  const std::string nul_app = app().string() + "\\u0000.trailing";
+  write_state(R"({"unknown":18446744073709551616,"huge":[1.8e308,-1e400],"apps":[)" + entry("https://vexlo.test") +
+              "," + entry("https://po.vexlo.test", "\"vexlo\"", "{}") + "," +
+              R"({"appOrigin":"https://nul.vexlo.test","executablePath":")" + nul_app +
+              R"(","protocol":"vexlo","userOpenInAppPrefs":{"a":true},"extra":-99999999999999999999999})" + "]}");
+  const std::string not_found = "ERROR vexlo_universal_links failed to launch app for universal link: AppNotFound";
+  const std::string not_web = "WARN vexlo_universal_links ignoring a link that is not an http or https link";
+  const struct {
+    std::string name;
+    std::string link;
+    std::map<std::string, std::string> environment;
+    std::vector<Invocation> opened;
+    std::vector<std::string> records;
+  } cases[] = {
+      {"a plus sign to the browser stays a plus sign", "https://po.vexlo.test/search?q=red+shoes", {},
+       {{"https://po.vexlo.test/search?q=red+shoes&" + added_items("po")}}, {kStartup}},
+      {"an encoded plus sign to the app stays encoded", "https://vexlo.test/search?q=a%2Bb+c", {},
+       {{"vexlo://search?q=a%2Bb+c&" + added_items("V")}},
+       {kStartup, opening("vexlo://search?q=a%2Bb+c&" + added_items("V"))}},
+      {"capitals and the default port", "https://VEXLO.Test:443/design/abc", {},
+       {{"vexlo://design/abc?" + added_items("V")}}, {kStartup, opening("vexlo://design/abc?" + added_items("V"))}},
+      {"credentials are not forwarded", "https://user:secret@vexlo.test/design/abc", {},
+       {{"vexlo://design/abc?" + added_items("V")}}, {kStartup, opening("vexlo://design/abc?" + added_items("V"))}},
+      {"an executable path with a NUL", "https://nul.vexlo.test/x", {},
+       {{"https://nul.vexlo.test/x?" + added_items("null")}}, {kStartup, not_found}},
+      {"a filter of only a pattern keeps errors", "https://nul.vexlo.test/x", {{"VEXLO_LOG", "/launch"}},
+       {{"https://nul.vexlo.test/x?" + added_items("null")}}, {not_found}},
+      {"a filter of only a bad entry keeps errors", "https://nul.vexlo.test/x", {{"VEXLO_LOG", "bogus=level"}},
+       {{"https://nul.vexlo.test/x?" + added_items("null")}},
+       {"warning: invalid VEXLO_LOG entry 'bogus=level', ignoring it", not_found}},
+      {"a file link", "file:///etc/passwd", {}, {}, {kStartup, not_web}},
+      {"a script link", "javascript:alert(1)", {}, {}, {kStartup, not_web}},
+      {"a share link", "smb://server/share", {}, {}, {kStartup, not_web}},
+      {"a desktop scheme", "vexlo://design/abc", {}, {}, {kStartup, not_web}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LauncherOutcome outcome = launch(VEXLO_UNIVERSAL_LINKS_BINARY, {c.link}, c.environment);
+    EXPECT_EQ(outcome.run.exit_status, 0);
+    EXPECT_TRUE(outcome.opened == c.opened) << "opened " << outcome.opened.size() << " time(s)"
+                                            << (outcome.opened.empty() ? "" : ": " + outcome.opened.front().front());
+    EXPECT_TRUE(outcome.records == c.records) << outcome.run.stderr_text;
+  }
+
+  // Standard error on a pipe whose reader is gone: the records fail, the link still opens.
+  test_support::clear_invocations(records_dir());
+  EXPECT_EQ(run_with_stderr_reader_gone("https://vexlo.test/design/abc",
+                                        {{"HOME", home().string()},
+                                         {"PATH", (temp_.path() / "bin").string() + ":" + std::getenv("PATH")}}),
+            0);
+  ASSERT_TRUE(test_support::reap_children());
+  std::vector<Invocation> opened;
+  for (Invocation invocation : test_support::read_invocations(records_dir())) {
+    for (std::string& argument : invocation) argument = without_timestamp(argument);
+    opened.push_back(std::move(invocation));
+  }
+  EXPECT_TRUE(opened == std::vector<Invocation>{{"vexlo://design/abc?" + added_items("V")}});
 }
 
 }  // namespace

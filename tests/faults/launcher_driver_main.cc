@@ -2,6 +2,8 @@
 // instead of the command line. A Linux program argument holds at most 128 KiB, while the Mac
 // delivers a user activity of any length; this lets the tests hand the delegate a link of 1 MB.
 // Start-up, the safety exit, routing and logging are the launcher's own.
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,6 +21,9 @@ int main() {
   text << in.rdbuf();
   std::string link = text.str();
 
+  // With standard error on a pipe whose reader is gone, the first record would otherwise kill the
+  // launcher before it opened anything; a record that cannot be written is let go instead.
+  std::signal(SIGPIPE, SIG_IGN);
   universal_links::install_logger();
   if (auto logger = universal_links::logger_for(universal_links::kAppLogTarget)) {
     logger->info("starting vexlo universal links app");

@@ -87,3 +87,27 @@ TEST(AppLookup, AnUnusableOrMissingFileMatchesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// One routing run shares a reader: the file is read once, on the first lookup that needs it, and
+// every later lookup through the reader answers from that reading. A lookup on its own reads anew.
+TEST(AppLookup, AReaderReadsTheStateFileOnce) {
+  TempDir temp;
+  ScopedEnv home("HOME", temp.path().string());
+  link_relay::StateReader reader;
+  // A link that is no URL is refused before the file is needed.
+  EXPECT_FALSE(link_relay::get_state_item_by_url("not a url", reader));
+  test_support::write_desktop_state(temp.path(), kState);
+  const auto first = link_relay::get_state_item_by_url("https://vexlo.test/a", reader);
+  ASSERT_TRUE(first && *first);
+  std::filesystem::remove(temp.path() / "Library/Application Support/Vexlo/desktop_state.json");
+  const auto again = link_relay::get_state_item_by_url("https://port.test:8443/b", reader);
+  ASSERT_TRUE(again && *again);
+  EXPECT_EQ((*again)->executable_path, "port");
+  const auto alone = link_relay::get_state_item_by_url("https://vexlo.test/a");
+  ASSERT_TRUE(alone);
+  EXPECT_FALSE(*alone);
+}
+
+}  // namespace

@@ -54,6 +54,21 @@ TEST(DesktopStateReader, AcceptsOrRejectsWholeFiles) {
       {"number as protocol", apps(R"({"appOrigin":"o","executablePath":"/x","protocol":5})"), false},
       {"null appOrigin", apps(R"({"appOrigin":null,"executablePath":"/x"})"), false},
       {"invalid UTF-8 in a string", apps("{\"appOrigin\":\"\xff\",\"executablePath\":\"/x\"}"), false},
+      // The reader's own grammar, also where it skips: JSON's, exactly.
+      {"numbers beyond range where ignored", R"({"n":18446744073709551616,"apps":[],"d":[1.8e308,-1e400,0.5E-9]})", true},
+      {"a number beyond range as protocol", apps(R"({"appOrigin":"o","executablePath":"/x","protocol":1e400})"), false},
+      {"escapes and a surrogate pair", R"({"apps":[],"s":"\"\\\/\b\f\n\r\t\u00e9\ud83d\ude00"})", true},
+      {"invalid UTF-8 in a skipped string", "{\"apps\":[],\"s\":\"\xc3(\"}", false},
+      {"a lone surrogate", R"({"apps":[],"s":"\ud800"})", false},
+      {"an unknown escape", R"({"apps":[],"s":"\x41"})", false},
+      {"a raw control character in a string", "{\"apps\":[],\"s\":\"a\tb\"}", false},
+      {"a leading zero", R"({"apps":[],"n":01})", false},
+      {"a bare point", R"({"apps":[],"n":1.})", false},
+      {"a lone minus", R"({"apps":[],"n":-})", false},
+      {"a trailing comma", R"({"apps":[],"a":[1,]})", false},
+      {"a leading comma", R"({"apps":[],"a":[,1]})", false},
+      {"a misspelt literal", R"({"apps":[],"t":tru})", false},
+      {"a fault after the apps", R"({"apps":[],"x":[})", false},
   };
   for (const ReaderCase& c : cases) {
     EXPECT_EQ(parse_desktop_state(c.json).has_value(), c.usable) << c.name;

@@ -115,7 +115,7 @@ TEST_F(EndToEndTest, RoutesEachKindOfLink) {
        {kStartup, "ERROR vexlo_universal_links failed to launch app for universal link: AppNotFound"}},
       {"no preferences: po, the link's own items first",
        "https://po.vexlo.test/a?b=c%20d&e=%2F#frag",
-       {{"https://po.vexlo.test/a?b=c%20d&e=/&desktop-link-click-timestamp=<ts>&desktop-ul-exp-bucket=po#frag"}},
+       {{"https://po.vexlo.test/a?b=c%20d&e=%2F&desktop-link-click-timestamp=<ts>&desktop-ul-exp-bucket=po#frag"}},
        {kStartup}},
       {"preferences disagree: po with the conflict item",
        "https://conflict.vexlo.test/",

@@ -54,6 +54,10 @@ TEST(LogFilter, TheLongestMatchingTargetDecides) {
       {"vexlo=error,relay=trace", {{"vexlo_universal_links", LogLevel::Error}, {"link_relay", LogLevel::Off}}},
       // Of two equal targets, the later one.
       {"link_relay=error,link_relay=info", {{"link_relay", LogLevel::Info}}},
+      // No level entry at all, whether only a pattern or only unreadable entries: errors pass.
+      {"/launch", {{"vexlo_universal_links", LogLevel::Error}, {"link_relay", LogLevel::Error}}},
+      {"bogus=level", {{"vexlo_universal_links", LogLevel::Error}, {"link_relay", LogLevel::Error}}},
+      {"off", {{"vexlo_universal_links", LogLevel::Off}, {"link_relay", LogLevel::Off}}},
   };
   for (const auto& c : cases) {
     const auto filter = parse_log_filter(c.filter_text);

@@ -78,24 +78,67 @@ TEST(NSURLComponentsStandIn, SettingItemsRebuildsOnlyTheQuery) {
   EXPECT_EQ(components.URL()->absoluteString(), "https://a.test/p/q#frag");
 }
 
+// Items set through queryItems: plain percent-decoding gives back every text set. A form decoder
+// (URLSearchParams) gives them back too, except "+", which the platform leaves as it is and a form
+// decoder reads as a space.
 TEST(NSURLComponentsStandIn, ReceiversDecodeTheTextsThatWereSet) {
-  const Items items{
-      {"plain", "abc-._~"},
-      {"spaces and +", "1 + 1 = 2"},
-      {"a&b", "c#d%e"},
-      {"path-ish", "/x?y:z@w"},
-      {"quotes", "\"<'>`{|}\\^"},
-      {"unicode", "caf\xc3\xa9 \xe2\x9c\x93"},
-      {"controls", "a\tb\nc"},
-      {"", ""},
+  const struct {
+    NSURLQueryItem item;
+    NSURLQueryItem form_decoded;
+  } cases[] = {
+      {{"plain", "abc-._~"}, {"plain", "abc-._~"}},
+      {{"spaces and +", "1 + 1 = 2"}, {"spaces and  ", "1   1 = 2"}},
+      {{"a&b", "c#d%e"}, {"a&b", "c#d%e"}},
+      {{"path-ish", "/x?y:z@w"}, {"path-ish", "/x?y:z@w"}},
+      {{"quotes", "\"<'>`{|}\\^"}, {"quotes", "\"<'>`{|}\\^"}},
+      {{"unicode", "caf\xc3\xa9 \xe2\x9c\x93"}, {"unicode", "caf\xc3\xa9 \xe2\x9c\x93"}},
+      {{"controls", "a\tb\nc"}, {"controls", "a\tb\nc"}},
+      {{"", ""}, {"", ""}},
   };
+  Items items;
+  Items form_decoded;
+  for (const auto& c : cases) {
+    items.push_back(c.item);
+    form_decoded.push_back(c.form_decoded);
+  }
   NSURLComponents components = components_of("https://a.test/");
   components.setQueryItems(items);
   const auto url = components.URL();
   ASSERT_TRUE(url) << "every byte outside URLs is encoded";
-  // Our own reader and a form decoder both get the texts back.
   EXPECT_EQ(components_of(url->absoluteString()).queryItems(), items);
-  EXPECT_EQ(form_decode(*components.percentEncodedQuery()), items);
+  EXPECT_EQ(form_decode(*components.percentEncodedQuery()), form_decoded);
+}
+
+// A link's own items, read and set again in their encoded form (as the routing does), keep their
+// text exactly, so every receiver reads them as the link meant: "q=red+shoes" is still "red
+// shoes" to a form decoder, and "%2B" is still a plus sign.
+TEST(NSURLComponentsStandIn, ALinksOwnItemsKeepTheirEncodedText) {
+  const struct {
+    const char* query;
+    Items form_decoded;
+    Items percent_decoded;
+  } cases[] = {
+      {"q=red+shoes", {{"q", "red shoes"}}, {{"q", "red+shoes"}}},
+      {"q=a%2Bb", {{"q", "a+b"}}, {{"q", "a+b"}}},
+      {"q=a%20b&r=%26%3D", {{"q", "a b"}, {"r", "&="}}, {{"q", "a b"}, {"r", "&="}}},
+      {"n%C3%A9=%E2%9C%93", {{"n\xc3\xa9", "\xe2\x9c\x93"}}, {{"n\xc3\xa9", "\xe2\x9c\x93"}}},
+      {"flag&x=", {{"flag", ""}, {"x", ""}}, {{"flag", std::nullopt}, {"x", ""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    NSURLComponents components = components_of(std::string("https://a.test/p?") + c.query + "#f");
+    Items items = *components.percentEncodedQueryItems();
+    items.push_back({"added", "1"});
+    components.setPercentEncodedQueryItems(items);
+    const std::string expected_query = std::string(c.query) + "&added=1";
+    EXPECT_EQ(components.URL()->absoluteString(), "https://a.test/p?" + expected_query + "#f");
+    Items form_expected = c.form_decoded;
+    form_expected.push_back({"added", "1"});
+    Items percent_expected = c.percent_decoded;
+    percent_expected.push_back({"added", "1"});
+    EXPECT_EQ(form_decode(expected_query), form_expected);
+    EXPECT_EQ(components.queryItems(), percent_expected);
+  }
 }
 
 }  // namespace

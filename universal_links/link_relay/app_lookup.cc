@@ -4,15 +4,29 @@
 
 namespace link_relay {
 
+const std::optional<DesktopStateFile>& StateReader::state() {
+  if (!read_) {
+    state_ = read_state();
+    read_ = true;
+  }
+  return state_;
+}
+
 Expected<std::optional<DesktopStateItem>, AppLinkError> get_state_item_by_url(std::string_view link) {
+  StateReader reader;
+  return get_state_item_by_url(link, reader);
+}
+
+Expected<std::optional<DesktopStateItem>, AppLinkError> get_state_item_by_url(std::string_view link,
+                                                                            StateReader& reader) {
   auto parsed = url::parse(link);
   if (!parsed) return Unexpected{AppLinkError{AppLinkError::InvalidUrlParameter{parsed.error()}}};
   const std::string origin = parsed->origin();
 
-  std::optional<DesktopStateFile> state = read_state();
+  const std::optional<DesktopStateFile>& state = reader.state();
   if (!state) return std::optional<DesktopStateItem>{};
-  for (DesktopStateItem& item : state->apps) {
-    if (item.app_origin == origin) return std::optional<DesktopStateItem>{std::move(item)};
+  for (const DesktopStateItem& item : state->apps) {
+    if (item.app_origin == origin) return std::optional<DesktopStateItem>{item};
   }
   return std::optional<DesktopStateItem>{};
 }

@@ -4,13 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
-#include <simdjson.h>
-
 #include "link_relay/home_directory.h"
+#include "link_relay/json_reader.h"
 
 namespace link_relay {
 namespace {
@@ -18,44 +16,34 @@ namespace {
 // The format needs four levels; a limit keeps a hostile file from costing much.
 constexpr std::size_t kMaxDepth = 128;
 
-using simdjson::dom::array;
-using simdjson::dom::element;
-using simdjson::dom::object;
+using Kind = JsonReader::Kind;
 
-bool read_string(element value, std::string& out) {
-  std::string_view text;
-  if (value.get_string().get(text) != simdjson::SUCCESS) return false;
-  out.assign(text);
-  return true;
-}
-
-bool read_string_array(element value, std::vector<std::string>& out) {
-  array values;
-  if (value.get_array().get(values) != simdjson::SUCCESS) return false;
-  for (element entry : values) {
-    if (!read_string(entry, out.emplace_back())) return false;
+bool read_string_array(JsonReader& json, std::vector<std::string>& out) {
+  if (json.peek() != Kind::Array || !json.enter_array()) return false;
+  while (json.next_element()) {
+    if (!json.read_string(out.emplace_back())) return false;
   }
-  return true;
+  return json.ok();
 }
 
 // A user listed twice keeps the later preference.
-bool read_prefs(element value, std::map<std::string, bool, std::less<>>& out) {
-  object prefs;
-  if (value.get_object().get(prefs) != simdjson::SUCCESS) return false;
-  for (simdjson::dom::key_value_pair pref : prefs) {
+bool read_prefs(JsonReader& json, std::map<std::string, bool, std::less<>>& out) {
+  if (json.peek() != Kind::Object || !json.enter_object()) return false;
+  std::string user;
+  while (json.next_member(user)) {
     bool open_in_app = false;
-    if (pref.value.get_bool().get(open_in_app) != simdjson::SUCCESS) return false;
-    out.insert_or_assign(std::string(pref.key), open_in_app);
+    if (!json.read_bool(open_in_app)) return false;
+    out.insert_or_assign(user, open_in_app);
   }
-  return true;
+  return json.ok();
 }
 
-bool read_optional_string(element value, std::optional<std::string>& out) {
-  if (value.is_null()) {
+bool read_optional_string(JsonReader& json, std::optional<std::string>& out) {
+  if (json.peek() == Kind::Null) {
     out.reset();
-    return true;
+    return json.read_null();
   }
-  return read_string(value, out.emplace());
+  return json.read_string(out.emplace());
 }
 
 enum class ItemKey : std::uint8_t { AppOrigin, AuthedUserIds, UserOpenInAppPrefs, ExecutablePath, Protocol };
@@ -69,52 +57,62 @@ std::optional<ItemKey> item_key(std::string_view key) {
   return std::nullopt;
 }
 
-bool read_item_field(ItemKey key, element value, DesktopStateItem& item) {
+bool read_item_field(ItemKey key, JsonReader& json, DesktopStateItem& item) {
   switch (key) {
-    case ItemKey::AppOrigin: return read_string(value, item.app_origin);
-    case ItemKey::AuthedUserIds: return read_string_array(value, item.authed_user_ids);
-    case ItemKey::UserOpenInAppPrefs: return read_prefs(value, item.user_open_in_app_prefs);
-    case ItemKey::ExecutablePath: return read_string(value, item.executable_path);
-    case ItemKey::Protocol: return read_optional_string(value, item.protocol);
+    case ItemKey::AppOrigin: return json.read_string(item.app_origin);
+    case ItemKey::AuthedUserIds: return read_string_array(json, item.authed_user_ids);
+    case ItemKey::UserOpenInAppPrefs: return read_prefs(json, item.user_open_in_app_prefs);
+    case ItemKey::ExecutablePath: return json.read_string(item.executable_path);
+    case ItemKey::Protocol: return read_optional_string(json, item.protocol);
   }
   return false;
 }
 
-std::optional<DesktopStateItem> read_item(element value) {
-  object fields;
-  if (value.get_object().get(fields) != simdjson::SUCCESS) return std::nullopt;
+std::optional<DesktopStateItem> read_item(JsonReader& json) {
+  if (json.peek() != Kind::Object || !json.enter_object()) return std::nullopt;
   DesktopStateItem item;
   unsigned seen = 0;
-  for (simdjson::dom::key_value_pair field : fields) {
-    const std::optional<ItemKey> key = item_key(field.key);
-    if (!key) continue;
+  std::string key_text;
+  while (json.next_member(key_text)) {
+    const std::optional<ItemKey> key = item_key(key_text);
+    if (!key) {
+      if (!json.skip_value()) return std::nullopt;
+      continue;
+    }
     const unsigned bit = 1U << static_cast<unsigned>(*key);
     if ((seen & bit) != 0) return std::nullopt;
     seen |= bit;
-    if (!read_item_field(*key, field.value, item)) return std::nullopt;
+    if (!read_item_field(*key, json, item)) return std::nullopt;
   }
+  if (!json.ok()) return std::nullopt;
   const unsigned required = (1U << static_cast<unsigned>(ItemKey::AppOrigin)) |
                             (1U << static_cast<unsigned>(ItemKey::ExecutablePath));
   if ((seen & required) != required) return std::nullopt;
   return item;
 }
 
-std::optional<DesktopStateFile> read_file(element root) {
-  object fields;
-  if (root.get_object().get(fields) != simdjson::SUCCESS) return std::nullopt;
+// Any fault anywhere in the text, also after the first use of a value, makes the whole file
+// unusable, as does a missing or duplicated "apps".
+std::optional<DesktopStateFile> read_file(JsonReader& json) {
+  if (json.peek() != Kind::Object || !json.enter_object()) return std::nullopt;
   std::optional<DesktopStateFile> file;
-  for (simdjson::dom::key_value_pair field : fields) {
-    if (field.key != "apps") continue;
+  std::string key;
+  while (json.next_member(key)) {
+    if (key != "apps") {
+      if (!json.skip_value()) return std::nullopt;
+      continue;
+    }
     if (file) return std::nullopt;
-    array apps;
-    if (field.value.get_array().get(apps) != simdjson::SUCCESS) return std::nullopt;
+    if (json.peek() != Kind::Array || !json.enter_array()) return std::nullopt;
     file.emplace();
-    for (element entry : apps) {
-      std::optional<DesktopStateItem> item = read_item(entry);
+    while (json.next_element()) {
+      std::optional<DesktopStateItem> item = read_item(json);
       if (!item) return std::nullopt;
       file->apps.push_back(std::move(*item));
     }
+    if (!json.ok()) return std::nullopt;
   }
+  if (!json.at_end()) return std::nullopt;
   return file;
 }
 
@@ -163,16 +161,8 @@ std::optional<DesktopStateFile> read_state() {
 }
 
 std::optional<DesktopStateFile> parse_desktop_state(std::string_view json) {
-  simdjson::dom::parser parser;
-  // Allocating up front is what fixes the depth limit; the parser keeps it when it grows.
-  if (parser.allocate(std::max<std::size_t>(json.size(), simdjson::dom::MINIMAL_DOCUMENT_CAPACITY),
-                      kMaxDepth) != simdjson::SUCCESS) {
-    return std::nullopt;
-  }
-  const simdjson::padded_string padded(json);
-  element root;
-  if (parser.parse(padded).get(root) != simdjson::SUCCESS) return std::nullopt;
-  return read_file(root);
+  JsonReader reader(json, kMaxDepth);
+  return read_file(reader);
 }
 
 }  // namespace link_relay

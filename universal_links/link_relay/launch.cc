@@ -38,10 +38,28 @@ std::string remove_all(std::string_view text, std::string_view pattern) {
   return out;
 }
 
-std::string build_deep_link(std::string_view protocol, std::string_view app_origin, std::string_view link) {
-  std::string rest = remove_all(link, app_origin);
+// What follows "<protocol>://". A link on the entry's own origin loses its scheme and authority
+// as the parser serialises them, so that "https://WWW.Vexlo.com:443/x" and its canonical form
+// give the same deep link and credentials in the link never reach the app. The origin text is
+// then removed wherever else it occurs, as it always was; a link on another origin (only a direct
+// caller can hand one) has its credentials taken out and the origin text removed throughout.
+std::string deep_link_rest(const url::Url& parsed, std::string_view app_origin, std::string_view link) {
+  const std::string_view href = parsed.href();
+  const auto offset = [href](std::string_view part) { return static_cast<std::size_t>(part.data() - href.data()); };
+  std::string rest;
+  const std::string origin = parsed.origin();
+  if (origin != "null" && origin == app_origin) {
+    rest = remove_all(href.substr(offset(parsed.pathname())), app_origin);
+  } else if (!parsed.username().empty() || !parsed.password().empty()) {
+    // "scheme://" then, after the "@" that ends the credentials, the host and the rest.
+    const std::string without_credentials = std::string(href.substr(0, offset(parsed.username()))) +
+                                            std::string(href.substr(offset(parsed.hostname())));
+    rest = remove_all(without_credentials, app_origin);
+  } else {
+    rest = remove_all(link, app_origin);
+  }
   if (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
-  return std::string(protocol) + "://" + rest;
+  return rest;
 }
 
 }  // namespace
@@ -49,22 +67,24 @@ std::string build_deep_link(std::string_view protocol, std::string_view app_orig
 std::string_view opener_program() noexcept { return VEXLO_OPENER_PROGRAM; }
 
 Expected<std::string, AppLinkError> make_deep_link(const DesktopStateItem& item, std::string_view link) {
-  if (auto parsed = url::parse(link); !parsed) {
-    return Unexpected{AppLinkError{AppLinkError::InvalidUrlParameter{parsed.error()}}};
-  }
+  auto parsed = url::parse(link);
+  if (!parsed) return Unexpected{AppLinkError{AppLinkError::InvalidUrlParameter{parsed.error()}}};
   if (!item.protocol) return Unexpected{configuration_error("missing protocol")};
   const std::string& protocol = *item.protocol;
   if (!protocol.starts_with(kSchemePrefix)) return Unexpected{configuration_error("bad protocol: " + protocol)};
 
-  const std::string deep_link = build_deep_link(protocol, item.app_origin, link);
+  const std::string deep_link = protocol + "://" + deep_link_rest(*parsed, item.app_origin, link);
   auto deep_url = url::parse(deep_link);
   if (!deep_url) return Unexpected{configuration_error("bad URL: " + deep_link)};
   return std::string(deep_url->href());
 }
 
 Expected<Launched, AppLinkError> launch_app_with_url(const DesktopStateItem& item, std::string_view link) {
+  // A path with a NUL in it names no file; stat would look only at the part before the NUL.
   struct stat status {};
-  if (stat(item.executable_path.c_str(), &status) != 0) return Unexpected{AppLinkError{AppLinkError::AppNotFound{}}};
+  if (item.executable_path.find('\0') != std::string::npos || stat(item.executable_path.c_str(), &status) != 0) {
+    return Unexpected{AppLinkError{AppLinkError::AppNotFound{}}};
+  }
 
   auto deep_link = make_deep_link(item, link);
   if (!deep_link) return Unexpected{deep_link.error()};
