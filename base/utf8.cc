@@ -1,6 +1,6 @@
 #include "base/utf8.h"
 
-#include <simdjson.h>
+#include <cstring>
 
 namespace base {
 namespace {
@@ -26,6 +26,21 @@ Lead lead_of(unsigned char byte) {
 }
 
 constexpr std::string_view REPLACEMENT_UTF8 = "\xEF\xBF\xBD";
+
+// Length of the leading run of ASCII bytes, eight at a time. Nearly every text the system sees
+// (agent answers of many megabytes, paths, links) is mostly ASCII, so this keeps the checks near
+// memory speed without a SIMD library, which the launcher could not load cheaply at start-up.
+std::size_t ascii_prefix(std::string_view text, std::size_t at) {
+  constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
+  while (at + 8 <= text.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, 8);
+    if ((word & HIGH_BITS) != 0) break;
+    at += 8;
+  }
+  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+  return at;
+}
 
 }  // namespace
 
@@ -59,8 +74,8 @@ std::vector<std::uint32_t> decode_utf8(std::string_view text) {
 }
 
 std::string utf8_lossy(std::string_view bytes) {
-  // Nearly every text is valid; the vectorised check makes that case a copy.
-  if (simdjson::validate_utf8(bytes.data(), bytes.size())) return std::string(bytes);
+  // Nearly every text is valid, and that case is a copy.
+  if (is_valid_utf8(bytes)) return std::string(bytes);
   std::string text;
   text.reserve(bytes.size() + 16);
   for (std::size_t i = 0; i < bytes.size();) {
@@ -75,12 +90,10 @@ std::string utf8_lossy(std::string_view bytes) {
   return text;
 }
 
-bool is_valid_utf8(std::string_view text) {
-  return simdjson::validate_utf8(text.data(), text.size());
-}
+bool is_valid_utf8(std::string_view text) { return !first_invalid_utf8_byte(text).has_value(); }
 
 std::optional<std::size_t> first_invalid_utf8_byte(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
+  for (std::size_t i = ascii_prefix(text, 0); i < text.size(); i = ascii_prefix(text, i)) {
     const DecodedCodePoint decoded = decode_code_point(text, i);
     if (!decoded.valid) return i;
     i += decoded.length;
