@@ -156,14 +156,21 @@ TEST(PreviewCatalogue, InProcessPreviewSurvivesTheFileTruncatedUnderIt) {
   const std::string vox = env.add_fixture("vox.ttf");
   const std::string bytes = golden("vox.ttf");
   std::atomic<bool> done{false};
+  std::atomic<int> attempts{0};
   std::thread rewriter([&] {
-    while (!done) {
+    for (int round = 1; !done; ++round) {
       ASSERT_EQ(::truncate(vox.c_str(), 0), 0);
       testing::write_text(vox, bytes);
+      // Now and then the file stays whole until two previews have finished; the second began
+      // after the pause, so some previews surely see the whole file whatever the machine's load.
+      if (round % 16 == 0) {
+        const int seen = attempts;
+        while (!done && attempts < seen + 2) std::this_thread::yield();
+      }
     }
   });
   int made = 0;
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < 2000; ++i, ++attempts) {
     const auto svg = generate_svg_unsanitized(vox, std::nullopt, "", "", 12.0F);
     if (svg.has_value()) {
       EXPECT_EQ(svg.value(), golden("vox_12.svg"));
