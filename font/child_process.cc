@@ -13,11 +13,7 @@
 #include <ctime>
 #include <thread>
 
-#ifdef __linux__
-#include <sys/syscall.h>
-#endif
-
-extern char** environ;
+#include "process/process_calls.h"
 
 namespace font_lib {
 
@@ -26,7 +22,7 @@ namespace {
 class Pipe {
  public:
   Pipe() {
-    if (::pipe2(fds_.data(), O_CLOEXEC) != 0) fds_ = {-1, -1};
+    if (!platform::open_cloexec_pipe(fds_.data())) fds_ = {-1, -1};
   }
   Pipe(const Pipe&) = delete;
   Pipe& operator=(const Pipe&) = delete;
@@ -64,11 +60,7 @@ class SigpipeBlock {
   SigpipeBlock(const SigpipeBlock&) = delete;
   SigpipeBlock& operator=(const SigpipeBlock&) = delete;
   ~SigpipeBlock() {
-    if (!already_pending_) {
-      const timespec zero{};
-      while (sigtimedwait(&set_, nullptr, &zero) == SIGPIPE) {
-      }
-    }
+    if (!already_pending_) platform::discard_pending_signal(SIGPIPE);
     pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
   }
 
@@ -104,11 +96,7 @@ std::error_code last_error() { return {errno, std::generic_category()}; }
 // Linux only (5.3 on); elsewhere, or where the call is refused, the wait polls instead.
 class ExitNotice {
  public:
-  explicit ExitNotice([[maybe_unused]] pid_t pid) {
-#if defined(__linux__) && defined(SYS_pidfd_open)
-    fd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-#endif
-  }
+  explicit ExitNotice(pid_t pid) : fd_(platform::open_exit_notice(pid)) {}
   ExitNotice(const ExitNotice&) = delete;
   ExitNotice& operator=(const ExitNotice&) = delete;
   ~ExitNotice() {
@@ -179,7 +167,8 @@ ChildOutput run_child(const std::vector<std::string>& argv, std::string_view inp
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  const int spawned =
+      posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), platform::process_environment());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
@@ -343,7 +332,8 @@ ResidentChild::Start ResidentChild::start(const std::vector<std::string>& argv, 
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  const int spawned =
+      posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), platform::process_environment());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {

@@ -50,13 +50,13 @@ FontFileBytes::~FontFileBytes() {
   if (mapped_) ::munmap(const_cast<unsigned char*>(data_), size_);
 }
 
-std::variant<FontFileBytes, PreviewFailure> FontFileBytes::Read(const std::string& path, FileAccess access) {
+base::Result<FontFileBytes, PreviewFailure> FontFileBytes::Read(const std::string& path, FileAccess access) {
   // Non-blocking, so that a pipe given a font's name cannot stall the preview in open().
   const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.get() < 0) return PreviewFailure::CouldNotLoadFile;
+  if (fd.get() < 0) return base::unexpected(PreviewFailure::CouldNotLoadFile);
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
-    return PreviewFailure::CouldNotReadFile;
+    return base::unexpected(PreviewFailure::CouldNotReadFile);
   }
   FontFileBytes bytes;
   bytes.size_ = static_cast<std::size_t>(status.st_size);
@@ -82,9 +82,9 @@ std::variant<FontFileBytes, PreviewFailure> FontFileBytes::Read(const std::strin
   try {
     bytes.copy_ = std::make_unique_for_overwrite<unsigned char[]>(bytes.size_);
   } catch (const std::bad_alloc&) {
-    return PreviewFailure::CouldNotReadFile;
+    return base::unexpected(PreviewFailure::CouldNotReadFile);
   }
-  if (!ReadFully(fd.get(), bytes.copy_.get(), bytes.size_)) return PreviewFailure::CouldNotReadFile;
+  if (!ReadFully(fd.get(), bytes.copy_.get(), bytes.size_)) return base::unexpected(PreviewFailure::CouldNotReadFile);
   bytes.data_ = bytes.copy_.get();
   return bytes;
 }

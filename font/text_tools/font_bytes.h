@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <variant>
 
+#include "base/result.h"
 #include "text_tools/preview_failure.h"
 
 namespace bindings {
@@ -39,7 +39,7 @@ class FontFileBytes {
 
   // CouldNotLoadFile when the file cannot be opened; CouldNotReadFile when it is no regular file
   // (a folder, a pipe, which would block) or reading it fails.
-  [[nodiscard]] static std::variant<FontFileBytes, PreviewFailure> Read(const std::string& path,
+  [[nodiscard]] static base::Result<FontFileBytes, PreviewFailure> Read(const std::string& path,
                                                                        FileAccess access);
 
  private:

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-extern char** environ;
+#include "process/process_calls.h"
 
 namespace platform {
 namespace {
@@ -50,7 +50,8 @@ std::error_code spawn_detached(const std::string& program, const std::vector<std
   argv.push_back(nullptr);
 
   pid_t child = 0;
-  if (int error = posix_spawnp(&child, program.c_str(), actions.get(), nullptr, argv.data(), environ)) {
+  if (int error = posix_spawnp(&child, program.c_str(), actions.get(), nullptr, argv.data(),
+                               process_environment())) {
     return {error, std::generic_category()};
   }
   return {};
