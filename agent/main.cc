@@ -72,9 +72,9 @@ int run_preview_mode(int argc, char** argv) {
   // open, and a preview opens several faces. Kept in the heap instead of going back to the system
   // after each face, they cost fresh zeroed pages only once; this process ends right after.
   platform::keep_large_blocks_in_heap();
-  font_lib::PreviewReply reply;
+  bindings::PreviewReply reply;
   try {
-    reply = font_lib::answer_preview_request(std::vector<std::string_view>(argv + 1, argv + argc));
+    reply = bindings::AnswerPreviewRequest(std::vector<std::string_view>(argv + 1, argv + argc));
   } catch (const std::exception& error) {
     // Out of memory, most likely: still a message rather than an abort, so the catalogue shows it.
     reply = {"", std::string("vexlo_agent: ") + error.what() + "\n", 1};
@@ -89,7 +89,7 @@ int run_preview_mode(int argc, char** argv) {
 // a font that hangs the renderer.
 int run_serve_mode() {
   platform::end_with_parent();
-  return font_lib::serve_previews(font_lib::SERVE_REQUEST_FD, STDOUT_FILENO);
+  return bindings::ServePreviews(bindings::kServeRequestFd, STDOUT_FILENO);
 }
 
 }  // namespace

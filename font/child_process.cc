@@ -90,6 +90,34 @@ void kill_group(pid_t pid) noexcept {
   if (::kill(-pid, SIGKILL) != 0) ::kill(pid, SIGKILL);
 }
 
+// Starts `argv` (looked up on PATH, with our environment) with `actions` applied; 0 or the error
+// number. A group of its own lets a time-out take down what the child started too (a shell's own
+// children would otherwise hold the pipes open and outlive us). The signal state is reset so that
+// a host which blocks signals or ignores SIGPIPE does not pass that on to the helper.
+int spawn_in_own_group(const std::vector<std::string>& argv,
+                       const posix_spawn_file_actions_t& actions, pid_t& pid) {
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t no_signals;
+  sigemptyset(&no_signals);
+  sigset_t default_signals;
+  sigemptyset(&default_signals);
+  sigaddset(&default_signals, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &no_signals);
+  posix_spawnattr_setsigdefault(&attributes, &default_signals);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  const int spawned =
+      posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), platform::process_environment());
+  posix_spawnattr_destroy(&attributes);
+  return spawned;
+}
+
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
 // Becomes readable when the child exits, so the wait for an exit can sleep until exactly then.
@@ -147,29 +175,8 @@ ChildOutput run_child(const std::vector<std::string>& argv, std::string_view inp
   posix_spawn_file_actions_adddup2(&actions, in.read_end(), STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out.write_end(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err.write_end(), STDERR_FILENO);
-  // A group of its own lets a time-out take down what the child started too (a shell's own
-  // children would otherwise hold the pipes open and outlive us). The signal state is reset so
-  // that a host which blocks signals or ignores SIGPIPE does not pass that on to the helper.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t no_signals;
-  sigemptyset(&no_signals);
-  sigset_t default_signals;
-  sigemptyset(&default_signals);
-  sigaddset(&default_signals, SIGPIPE);
-  posix_spawnattr_setsigmask(&attributes, &no_signals);
-  posix_spawnattr_setsigdefault(&attributes, &default_signals);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
   pid_t pid = -1;
-  const int spawned =
-      posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), platform::process_environment());
-  posix_spawnattr_destroy(&attributes);
+  const int spawned = spawn_in_own_group(argv, actions, pid);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     result.start_error = std::error_code(spawned, std::generic_category());
@@ -316,25 +323,8 @@ ResidentChild::Start ResidentChild::start(const std::vector<std::string>& argv, 
   posix_spawn_file_actions_adddup2(&actions, replies.write_end(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, errors.write_end(), STDERR_FILENO);
   posix_spawn_file_actions_adddup2(&actions, requests.read_end(), 3);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t no_signals;
-  sigemptyset(&no_signals);
-  sigset_t default_signals;
-  sigemptyset(&default_signals);
-  sigaddset(&default_signals, SIGPIPE);
-  posix_spawnattr_setsigmask(&attributes, &no_signals);
-  posix_spawnattr_setsigdefault(&attributes, &default_signals);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
   pid_t pid = -1;
-  const int spawned =
-      posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), platform::process_environment());
-  posix_spawnattr_destroy(&attributes);
+  const int spawned = spawn_in_own_group(argv, actions, pid);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     result.error = std::error_code(spawned, std::generic_category());

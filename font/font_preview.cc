@@ -3,8 +3,6 @@
 // without the agent.
 #include "font_preview.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "agent_command.h"
+#include "base/file_stamp.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "agent_time_limits.h"
@@ -73,28 +72,8 @@ std::vector<std::string> preview_arguments(const std::string& file,
   return args;
 }
 
-// What stat tells of a file: a failed preview is not tried again until any of it changes.
-struct FileStamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  std::int64_t modified_s = 0, modified_ns = 0, changed_s = 0, changed_ns = 0;
-  friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
-
-std::optional<FileStamp> stamp_of(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-#ifdef __APPLE__
-  const timespec modified = status.st_mtimespec;
-  const timespec changed = status.st_ctimespec;
-#else
-  const timespec modified = status.st_mtim;
-  const timespec changed = status.st_ctim;
-#endif
-  return FileStamp{status.st_dev, status.st_ino, status.st_size, modified.tv_sec, modified.tv_nsec,
-                   changed.tv_sec, changed.tv_nsec};
-}
+// A failed preview is not tried again until any of the file's stamp changes.
+using FileStamp = base::FileStamp;
 
 // How a preview run ended; a lasting outcome is one the same file gives again.
 struct Outcome {
@@ -122,7 +101,7 @@ Outcome interpret(const ChildOutput& run, std::chrono::milliseconds limit) {
 }
 
 std::optional<std::size_t> serve_reply_size(std::string_view received, bool& malformed) {
-  const auto header = parse_serve_reply_header(received, malformed);
+  const auto header = bindings::ParseServeReplyHeader(received, malformed);
   if (!header) return std::nullopt;
   return header->header_size + header->out_size + header->err_size;
 }
@@ -153,18 +132,18 @@ std::optional<ChildOutput> ask_resident(const AgentCommand& command, const FileS
   // A new agent (the app was updated) replaces the running one.
   if (agent.child.running() && agent.running != program) agent.child.stop();
   if (!agent.child.running()) {
-    const ResidentChild::Start started = agent.child.start({command.program, "--serve"}, SERVE_GREETING, limit);
+    const ResidentChild::Start started = agent.child.start({command.program, "--serve"}, bindings::kServeGreeting, limit);
     if (started.refused || started.timed_out) agent.refused = program;
     if (!agent.child.running()) return std::nullopt;
     agent.running = program;
   }
   const std::size_t cap = MAX_SVG_BYTES + MAX_MESSAGE_BYTES + 64;
   ResidentChild::Exchange exchange =
-      agent.child.exchange(encode_serve_request({face_hint, args}), limit, serve_reply_size, cap);
+      agent.child.exchange(bindings::EncodeServeRequest({face_hint, args}), limit, serve_reply_size, cap);
   ChildOutput run;
   if (exchange.complete) {
     bool malformed = false;
-    const auto header = parse_serve_reply_header(exchange.reply, malformed);
+    const auto header = bindings::ParseServeReplyHeader(exchange.reply, malformed);
     run.out = exchange.reply.substr(header->header_size, header->out_size);
     run.err = exchange.reply.substr(header->header_size + header->out_size);
     run.wait_status = header->exit_code << 8;
@@ -173,7 +152,7 @@ std::optional<ChildOutput> ask_resident(const AgentCommand& command, const FileS
   // A reply too large to take: the one-shot run's cap, as far as the caller can tell.
   if (exchange.malformed) {
     bool malformed = false;
-    if (parse_serve_reply_header(exchange.reply, malformed)) {
+    if (bindings::ParseServeReplyHeader(exchange.reply, malformed)) {
       run.out_overflowed = true;
     } else {
       run.err = "the font agent sent a malformed reply";
@@ -347,8 +326,8 @@ base::Result<std::string, FontError> get_font_preview(const std::string& path,
   auto command = get_base_command();
   // Taken before the run, so that a file changed during it is tried again. A new agent (an update
   // of the app) may well render what the last one could not, so it counts as a change as well.
-  const std::optional<FileStamp> file_stamp = stamp_of(file);
-  const std::optional<FileStamp> agent_stamp = command ? stamp_of(command.value().program) : FileStamp{};
+  const std::optional<FileStamp> file_stamp = base::file_stamp(file);
+  const std::optional<FileStamp> agent_stamp = command ? base::file_stamp(command.value().program) : FileStamp{};
   std::optional<std::pair<FileStamp, FileStamp>> stamp;
   if (file_stamp && agent_stamp) stamp.emplace(*file_stamp, *agent_stamp);
   const std::string key = request_key(file, postscript, family, style, font_size);

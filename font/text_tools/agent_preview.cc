@@ -6,7 +6,7 @@
 #include "base/result.h"
 #include "text_tools/preview.h"
 
-namespace font_lib {
+namespace bindings {
 namespace {
 
 constexpr std::string_view kUsage =
@@ -74,7 +74,7 @@ base::Result<PreviewRequest, std::string> ParseArguments(const std::vector<std::
 
 }  // namespace
 
-PreviewReply answer_preview_request(const std::vector<std::string_view>& args, long face_hint,
+PreviewReply AnswerPreviewRequest(const std::vector<std::string_view>& args, long face_hint,
                                     bindings::UnpackedFonts* unpacked) {
   auto parsed = ParseArguments(args);
   if (!parsed) return Refusal(parsed.error());
@@ -92,4 +92,4 @@ PreviewReply answer_preview_request(const std::vector<std::string_view>& args, l
   return reply;
 }
 
-}  // namespace font_lib
+}  // namespace bindings

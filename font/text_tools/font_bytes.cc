@@ -60,16 +60,7 @@ base::Result<FontFileBytes, PreviewFailure> FontFileBytes::Read(const std::strin
   }
   FontFileBytes bytes;
   bytes.size_ = static_cast<std::size_t>(status.st_size);
-#ifdef __APPLE__
-  const timespec modified = status.st_mtimespec;
-  const timespec changed = status.st_ctimespec;
-#else
-  const timespec modified = status.st_mtim;
-  const timespec changed = status.st_ctim;
-#endif
-  bytes.identity_ = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-                     static_cast<std::uint64_t>(status.st_size), modified.tv_sec, modified.tv_nsec,
-                     changed.tv_sec, changed.tv_nsec};
+  bytes.identity_ = base::file_stamp(status);
   if (bytes.size_ == 0) return bytes;  // no face can be opened from it, which the caller reports
   void* mapping = access == FileAccess::Map
                       ? ::mmap(nullptr, bytes.size_, PROT_READ, MAP_PRIVATE, fd.get(), 0)

@@ -9,7 +9,7 @@
 #include <exception>
 #include <string_view>
 
-namespace font_lib {
+namespace bindings {
 namespace {
 
 // Far above a real request (a path and three names): a longer one is not ours.
@@ -50,7 +50,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::string encode_serve_request(const ServeRequest& request) {
+std::string EncodeServeRequest(const ServeRequest& request) {
   std::string text = std::to_string(request.args.size() + 1) + '\n';
   const std::string hint = std::to_string(request.face_hint);
   text += std::to_string(hint.size()) + '\n' + hint;
@@ -58,12 +58,12 @@ std::string encode_serve_request(const ServeRequest& request) {
   return text;
 }
 
-std::string encode_serve_reply(const PreviewReply& reply) {
+std::string EncodeServeReply(const PreviewReply& reply) {
   return std::to_string(reply.exit_code) + ' ' + std::to_string(reply.out.size()) + ' ' +
          std::to_string(reply.err.size()) + '\n' + reply.out + reply.err;
 }
 
-std::optional<ServeRequest> take_serve_request(std::string& buffer, bool& malformed) {
+std::optional<ServeRequest> TakeServeRequest(std::string& buffer, bool& malformed) {
   malformed = buffer.size() > kMaxRequestBytes;
   std::size_t at = 0;
   std::size_t count = 0;
@@ -94,7 +94,7 @@ std::optional<ServeRequest> take_serve_request(std::string& buffer, bool& malfor
   return request;
 }
 
-std::optional<ServeReplyHeader> parse_serve_reply_header(std::string_view buffer, bool& malformed) {
+std::optional<ServeReplyHeader> ParseServeReplyHeader(std::string_view buffer, bool& malformed) {
   malformed = false;
   const std::size_t end = buffer.find('\n');
   if (end == std::string_view::npos) {
@@ -115,14 +115,14 @@ std::optional<ServeReplyHeader> parse_serve_reply_header(std::string_view buffer
   return header;
 }
 
-int serve_previews(int requests, int replies) {
-  if (!WriteAll(replies, SERVE_GREETING)) return 1;
+int ServePreviews(int requests, int replies) {
+  if (!WriteAll(replies, kServeGreeting)) return 1;
   std::string buffer;
   char chunk[1 << 16];
   bindings::UnpackedFonts unpacked;
   for (;;) {
     bool malformed = false;
-    std::optional<ServeRequest> request = take_serve_request(buffer, malformed);
+    std::optional<ServeRequest> request = TakeServeRequest(buffer, malformed);
     if (malformed) return 2;
     if (!request) {
       const ssize_t count = ::read(requests, chunk, sizeof chunk);
@@ -134,14 +134,14 @@ int serve_previews(int requests, int replies) {
     }
     PreviewReply reply;
     try {
-      reply = answer_preview_request(std::vector<std::string_view>(request->args.begin(), request->args.end()),
+      reply = AnswerPreviewRequest(std::vector<std::string_view>(request->args.begin(), request->args.end()),
                                      request->face_hint, &unpacked);
     } catch (const std::exception& error) {
       // Out of memory, most likely: a message, as the one-shot mode gives.
       reply = {"", std::string("vexlo_agent: ") + error.what() + "\n", 1};
     }
-    if (!WriteAll(replies, encode_serve_reply(reply))) return 1;
+    if (!WriteAll(replies, EncodeServeReply(reply))) return 1;
   }
 }
 
-}  // namespace font_lib
+}  // namespace bindings
