@@ -22,14 +22,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/files.h"
 #include "child_process.h"
 #include "text_tools/font.h"
 #include "text_tools/preview.h"
@@ -59,12 +58,7 @@ struct Resolved {
   std::string variations;  // the named instance's coordinates for hb-view
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+std::string ReadFile(const std::string& path) { return base::read_regular_file(path).value_or(""); }
 
 // Face, instance and text as the preview picks them.
 std::optional<Resolved> Resolve(const Case& c) {

@@ -1,13 +1,14 @@
 #include "text_tools/preview_serve.h"
 
-#include "text_tools/preview.h"
-
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <exception>
 #include <string_view>
+
+#include "base/files.h"
+#include "text_tools/preview.h"
 
 namespace bindings {
 namespace {
@@ -34,18 +35,6 @@ bool TakeLine(std::string_view buffer, std::size_t& at, Number& value, bool& mal
   if (!ParseNumber(buffer.substr(at, end - at), value)) malformed = true;
   at = end + 1;
   return !malformed;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
 }
 
 }  // namespace
@@ -116,7 +105,7 @@ std::optional<ServeReplyHeader> ParseServeReplyHeader(std::string_view buffer, b
 }
 
 int ServePreviews(int requests, int replies) {
-  if (!WriteAll(replies, kServeGreeting)) return 1;
+  if (!base::write_all(replies, kServeGreeting)) return 1;
   std::string buffer;
   char chunk[1 << 16];
   bindings::UnpackedFonts unpacked;
@@ -140,7 +129,7 @@ int ServePreviews(int requests, int replies) {
       // Out of memory, most likely: a message, as the one-shot mode gives.
       reply = {"", std::string("vexlo_agent: ") + error.what() + "\n", 1};
     }
-    if (!WriteAll(replies, EncodeServeReply(reply))) return 1;
+    if (!base::write_all(replies, EncodeServeReply(reply))) return 1;
   }
 }
 
