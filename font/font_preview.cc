@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "agent_command.h"
+#include "agent_time_limits.h"
 #include "base/file_stamp.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "agent_time_limits.h"
 #include "catalogue_lock.h"
 #include "child_process.h"
 #include "font_log.h"
@@ -72,7 +72,7 @@ std::vector<std::string> preview_arguments(const std::string& file,
   return args;
 }
 
-// A failed preview is not tried again until any of the file's stamp changes.
+// A failed preview is not tried again until the file's stamp (or the agent's) changes.
 using FileStamp = base::FileStamp;
 
 // How a preview run ended; a lasting outcome is one the same file gives again.
