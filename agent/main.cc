@@ -6,7 +6,6 @@
 //                                  the SVG preview of one face on standard output
 //   vexlo_agent --serve            previews as -g makes them, many in one process, for as long as
 //                                  the app keeps descriptor 3 open (see text_tools/preview_serve.h)
-#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,13 +16,10 @@
 #include <vector>
 
 #include "agent_metadata.h"
+#include "base/files.h"
+#include "process/process_calls.h"
 #include "text_tools/agent_preview.h"
 #include "text_tools/preview_serve.h"
-
-#ifdef __linux__
-#include <signal.h>
-#include <sys/prctl.h>
-#endif
 
 namespace {
 
@@ -51,33 +47,23 @@ bool read_all(int fd, std::string& into) {
   }
 }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
-}
+// Where standard error is gone there is nobody left to tell.
+void say(std::string_view message) { static_cast<void>(base::write_all(STDERR_FILENO, message)); }
 
 int run_metadata_mode() {
   // FreeType allocates and frees a few large blocks per face (a CJK face's tables). Served from
   // mappings, each free would unmap and make the kernel flush the other worker's address cache;
   // kept in the heap, they are reused by the next face. This process ends right after.
-  ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  platform::keep_large_blocks_in_heap();
   std::string request;
   if (!read_all(STDIN_FILENO, request)) {
-    write_all(STDERR_FILENO, "vexlo_agent: cannot read standard input\n");
-    write_all(STDOUT_FILENO, "{}");
+    say("vexlo_agent: cannot read standard input\n");
+    static_cast<void>(base::write_all(STDOUT_FILENO, "{}"));
     return 1;
   }
   const font_lib::AgentReply reply = font_lib::answer_metadata_request(request);
-  write_all(STDERR_FILENO, reply.err);
-  if (!write_all(STDOUT_FILENO, reply.out)) return 1;
+  say(reply.err);
+  if (!base::write_all(STDOUT_FILENO, reply.out)) return 1;
   return reply.exit_code;
 }
 
@@ -85,17 +71,16 @@ int run_preview_mode(int argc, char** argv) {
   // A face of a large CJK collection allocates and frees arrays of a few hundred kilobytes on every
   // open, and a preview opens several faces. Kept in the heap instead of going back to the system
   // after each face, they cost fresh zeroed pages only once; this process ends right after.
-  ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  font_lib::PreviewReply reply;
+  platform::keep_large_blocks_in_heap();
+  bindings::PreviewReply reply;
   try {
-    reply = font_lib::answer_preview_request(std::vector<std::string_view>(argv + 1, argv + argc));
+    reply = bindings::AnswerPreviewRequest(std::vector<std::string_view>(argv + 1, argv + argc));
   } catch (const std::exception& error) {
     // Out of memory, most likely: still a message rather than an abort, so the catalogue shows it.
     reply = {"", std::string("vexlo_agent: ") + error.what() + "\n", 1};
   }
-  write_all(STDERR_FILENO, reply.err);
-  if (!write_all(STDOUT_FILENO, reply.out)) return 1;
+  say(reply.err);
+  if (!base::write_all(STDOUT_FILENO, reply.out)) return 1;
   return reply.exit_code;
 }
 
@@ -103,10 +88,8 @@ int run_preview_mode(int argc, char** argv) {
 // brings about, and on Linux it is also killed outright when the app goes, should it be busy with
 // a font that hangs the renderer.
 int run_serve_mode() {
-#ifdef __linux__
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-#endif
-  return font_lib::serve_previews(font_lib::SERVE_REQUEST_FD, STDOUT_FILENO);
+  platform::end_with_parent();
+  return bindings::ServePreviews(bindings::kServeRequestFd, STDOUT_FILENO);
 }
 
 }  // namespace
@@ -116,6 +99,6 @@ int main(int argc, char** argv) {
   if (argc == 3 && arg(1) == "-m" && arg(2) == "--files_stdin") return run_metadata_mode();
   if (argc >= 2 && arg(1) == "-g") return run_preview_mode(argc, argv);
   if (argc == 2 && arg(1) == "--serve") return run_serve_mode();
-  write_all(STDERR_FILENO, USAGE);
+  say(USAGE);
   return 2;
 }

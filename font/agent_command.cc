@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include <simdjson.h>
-
 #ifdef __APPLE__
 #include <mach-o/dyld.h>
 
 #include <cstdint>
 #endif
+
+#include "base/utf8.h"
 
 namespace font_lib {
 
@@ -64,19 +64,19 @@ std::string agent_candidate_for(std::string_view exe_path) {
   return "../Library/VexloAgent.app/Contents/MacOS/vexlo_agent";
 }
 
-FontResult<AgentCommand> get_base_command() {
+base::Result<AgentCommand, FontError> get_base_command() {
   const ExePath exe = current_exe_path();
   if (exe.error) {
-    return FontError::spawn_failure({"failed to get current exe path", exe.error});
+    return base::unexpected(FontError::spawn_failure({"failed to get current exe path", exe.error}));
   }
-  if (!simdjson::validate_utf8(exe.path.data(), exe.path.size())) {
-    return FontError::spawn_failure({"current exe path is not valid UTF-8", std::nullopt});
+  if (!base::is_valid_utf8(exe.path)) {
+    return base::unexpected(FontError::spawn_failure({"current exe path is not valid UTF-8", std::nullopt}));
   }
   std::string target = agent_candidate_for(exe.path);
   struct stat status {};
   if (::stat(target.c_str(), &status) != 0) {
-    return FontError::spawn_failure(
-        {"target exe doesn't exist: " + target + " for " + exe.path, std::nullopt});
+    return base::unexpected(FontError::spawn_failure(
+        {"target exe doesn't exist: " + target + " for " + exe.path, std::nullopt}));
   }
   return AgentCommand{std::move(target), {}};
 }

@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "font_result.h"
+#include "base/result.h"
+#include "font_error.h"
 
 namespace font_lib {
 
@@ -24,7 +25,7 @@ struct AgentCommand {
 
 // The agent's command, or a SpawnFailure when the running executable's path cannot be had or no
 // file exists at the candidate path.
-[[nodiscard]] FontResult<AgentCommand> get_base_command();
+[[nodiscard]] base::Result<AgentCommand, FontError> get_base_command();
 
 // The candidate path for a running executable at `exe_path`, first matching rule first.
 [[nodiscard]] std::string agent_candidate_for(std::string_view exe_path);

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/home_folder.h"
 #include "font_json_reader.h"
 #include "font_json_writer.h"
-#include "home_folder.h"
 #include "parsing/bindings.h"
 #include "parsing/font_file_reader.h"
 
@@ -43,7 +43,7 @@ std::int64_t change_time_seconds(const struct stat& status) {
 class FileFacts {
  public:
   FileFacts() {
-    home_ = home_folder();
+    home_ = base::home_folder();
     if (!home_) return;
     canonical_home_ = canonical_path(home_->c_str());
     struct stat status {};

@@ -13,11 +13,7 @@
 #include <ctime>
 #include <thread>
 
-#ifdef __linux__
-#include <sys/syscall.h>
-#endif
-
-extern char** environ;
+#include "process/process_calls.h"
 
 namespace font_lib {
 
@@ -26,7 +22,7 @@ namespace {
 class Pipe {
  public:
   Pipe() {
-    if (::pipe2(fds_.data(), O_CLOEXEC) != 0) fds_ = {-1, -1};
+    if (!platform::open_cloexec_pipe(fds_.data())) fds_ = {-1, -1};
   }
   Pipe(const Pipe&) = delete;
   Pipe& operator=(const Pipe&) = delete;
@@ -64,11 +60,7 @@ class SigpipeBlock {
   SigpipeBlock(const SigpipeBlock&) = delete;
   SigpipeBlock& operator=(const SigpipeBlock&) = delete;
   ~SigpipeBlock() {
-    if (!already_pending_) {
-      const timespec zero{};
-      while (sigtimedwait(&set_, nullptr, &zero) == SIGPIPE) {
-      }
-    }
+    if (!already_pending_) platform::discard_pending_signal(SIGPIPE);
     pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
   }
 
@@ -98,17 +90,41 @@ void kill_group(pid_t pid) noexcept {
   if (::kill(-pid, SIGKILL) != 0) ::kill(pid, SIGKILL);
 }
 
+// Starts `argv` (looked up on PATH, with our environment) with `actions` applied; 0 or the error
+// number. A group of its own lets a time-out take down what the child started too (a shell's own
+// children would otherwise hold the pipes open and outlive us). The signal state is reset so that
+// a host which blocks signals or ignores SIGPIPE does not pass that on to the helper.
+int spawn_in_own_group(const std::vector<std::string>& argv,
+                       const posix_spawn_file_actions_t& actions, pid_t& pid) {
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t no_signals;
+  sigemptyset(&no_signals);
+  sigset_t default_signals;
+  sigemptyset(&default_signals);
+  sigaddset(&default_signals, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &no_signals);
+  posix_spawnattr_setsigdefault(&attributes, &default_signals);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  const int spawned =
+      posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), platform::process_environment());
+  posix_spawnattr_destroy(&attributes);
+  return spawned;
+}
+
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
 // Becomes readable when the child exits, so the wait for an exit can sleep until exactly then.
 // Linux only (5.3 on); elsewhere, or where the call is refused, the wait polls instead.
 class ExitNotice {
  public:
-  explicit ExitNotice([[maybe_unused]] pid_t pid) {
-#if defined(__linux__) && defined(SYS_pidfd_open)
-    fd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-#endif
-  }
+  explicit ExitNotice(pid_t pid) : fd_(platform::open_exit_notice(pid)) {}
   ExitNotice(const ExitNotice&) = delete;
   ExitNotice& operator=(const ExitNotice&) = delete;
   ~ExitNotice() {
@@ -159,28 +175,8 @@ ChildOutput run_child(const std::vector<std::string>& argv, std::string_view inp
   posix_spawn_file_actions_adddup2(&actions, in.read_end(), STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out.write_end(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err.write_end(), STDERR_FILENO);
-  // A group of its own lets a time-out take down what the child started too (a shell's own
-  // children would otherwise hold the pipes open and outlive us). The signal state is reset so
-  // that a host which blocks signals or ignores SIGPIPE does not pass that on to the helper.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t no_signals;
-  sigemptyset(&no_signals);
-  sigset_t default_signals;
-  sigemptyset(&default_signals);
-  sigaddset(&default_signals, SIGPIPE);
-  posix_spawnattr_setsigmask(&attributes, &no_signals);
-  posix_spawnattr_setsigdefault(&attributes, &default_signals);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
   pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
-  posix_spawnattr_destroy(&attributes);
+  const int spawned = spawn_in_own_group(argv, actions, pid);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     result.start_error = std::error_code(spawned, std::generic_category());
@@ -327,24 +323,8 @@ ResidentChild::Start ResidentChild::start(const std::vector<std::string>& argv, 
   posix_spawn_file_actions_adddup2(&actions, replies.write_end(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, errors.write_end(), STDERR_FILENO);
   posix_spawn_file_actions_adddup2(&actions, requests.read_end(), 3);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t no_signals;
-  sigemptyset(&no_signals);
-  sigset_t default_signals;
-  sigemptyset(&default_signals);
-  sigaddset(&default_signals, SIGPIPE);
-  posix_spawnattr_setsigmask(&attributes, &no_signals);
-  posix_spawnattr_setsigdefault(&attributes, &default_signals);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
   pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
-  posix_spawnattr_destroy(&attributes);
+  const int spawned = spawn_in_own_group(argv, actions, pid);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     result.error = std::error_code(spawned, std::generic_category());

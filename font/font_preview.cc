@@ -3,9 +3,6 @@
 // without the agent.
 #include "font_preview.h"
 
-#include <sys/stat.h>
-
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -18,13 +15,15 @@
 
 #include "agent_command.h"
 #include "agent_time_limits.h"
+#include "base/file_stamp.h"
+#include "base/text.h"
+#include "base/utf8.h"
 #include "catalogue_lock.h"
 #include "child_process.h"
 #include "font_log.h"
 #include "fonts_mac.h"
 #include "text_tools/preview.h"
 #include "text_tools/preview_serve.h"
-#include "text_tools/utf8.h"
 #include "utf8_lossy.h"
 
 namespace font_lib {
@@ -38,27 +37,25 @@ constexpr std::size_t MAX_SVG_BYTES = std::size_t{4} << 20;
 // The start of a runaway message is message enough.
 constexpr std::size_t MAX_MESSAGE_BYTES = std::size_t{1} << 20;
 
-// Unicode's White_Space property.
-bool is_white_space(std::uint32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
-
 bool is_blank(std::string_view text) {
-  for (const std::uint32_t c : TextTools::DecodeUtf8(text)) {
-    if (!is_white_space(c)) return false;
+  for (const std::uint32_t c : base::decode_utf8(text)) {
+    if (!base::is_white_space(c)) return false;
   }
   return true;
 }
 
-FontError too_large() {
-  return FontError::failed_to_generate_svg(
-      {"process returned an SVG of more than " + std::to_string(MAX_SVG_BYTES) + " bytes", std::nullopt});
+using Failure = base::unexpected<FontError>;
+
+Failure svg_failure(std::string message, std::optional<std::error_code> cause = std::nullopt) {
+  return Failure(FontError::failed_to_generate_svg({std::move(message), cause}));
 }
 
-FontError agent_failure(std::string what, std::error_code cause) {
-  return FontError::failed_to_generate_svg({std::move(what) + ": " + cause.message(), cause});
+Failure too_large() {
+  return svg_failure("process returned an SVG of more than " + std::to_string(MAX_SVG_BYTES) + " bytes");
+}
+
+Failure agent_failure(std::string what, std::error_code cause) {
+  return svg_failure(std::move(what) + ": " + cause.message(), cause);
 }
 
 // Each value is one argument of its own, never passed through a shell, so a name cannot become an
@@ -75,32 +72,12 @@ std::vector<std::string> preview_arguments(const std::string& file,
   return args;
 }
 
-// What stat tells of a file: a failed preview is not tried again until any of it changes.
-struct FileStamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  std::int64_t modified_s = 0, modified_ns = 0, changed_s = 0, changed_ns = 0;
-  friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
-
-std::optional<FileStamp> stamp_of(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-#ifdef __APPLE__
-  const timespec modified = status.st_mtimespec;
-  const timespec changed = status.st_ctimespec;
-#else
-  const timespec modified = status.st_mtim;
-  const timespec changed = status.st_ctim;
-#endif
-  return FileStamp{status.st_dev, status.st_ino, status.st_size, modified.tv_sec, modified.tv_nsec,
-                   changed.tv_sec, changed.tv_nsec};
-}
+// A failed preview is not tried again until the file's stamp (or the agent's) changes.
+using FileStamp = base::FileStamp;
 
 // How a preview run ended; a lasting outcome is one the same file gives again.
 struct Outcome {
-  FontResult<std::string> svg{std::string()};
+  base::Result<std::string, FontError> svg{std::string()};
   bool lasting = true;
 };
 
@@ -109,22 +86,22 @@ Outcome interpret(const ChildOutput& run, std::chrono::milliseconds limit) {
   // The agent could not be started or watched: a matter of this moment, not of the file.
   if (run.start_error) return {agent_failure("failed to start the font agent", run.start_error), false};
   if (run.timed_out) {
-    return {FontError::failed_to_generate_svg(
-        {"the font agent did not finish within " + std::to_string(limit.count()) + " ms and was stopped",
-         std::make_error_code(std::errc::timed_out)})};
+    return {svg_failure("the font agent did not finish within " + std::to_string(limit.count()) +
+                            " ms and was stopped",
+                        std::make_error_code(std::errc::timed_out))};
   }
   if (run.wait_error) return {agent_failure("failed to wait for the font agent", run.wait_error), false};
   // Whatever the exit status, a message means failure and an SVG without one means success.
   std::string message = utf8_lossy(run.err);
-  if (!message.empty()) return {FontError::failed_to_generate_svg({std::move(message), std::nullopt})};
+  if (!message.empty()) return {svg_failure(std::move(message))};
   if (run.out_overflowed) return {too_large()};
   std::string svg = utf8_lossy(run.out);
-  if (is_blank(svg)) return {FontError::failed_to_generate_svg({"process returned empty SVG", std::nullopt})};
+  if (is_blank(svg)) return {svg_failure("process returned empty SVG")};
   return {std::move(svg)};
 }
 
 std::optional<std::size_t> serve_reply_size(std::string_view received, bool& malformed) {
-  const auto header = parse_serve_reply_header(received, malformed);
+  const auto header = bindings::ParseServeReplyHeader(received, malformed);
   if (!header) return std::nullopt;
   return header->header_size + header->out_size + header->err_size;
 }
@@ -155,18 +132,18 @@ std::optional<ChildOutput> ask_resident(const AgentCommand& command, const FileS
   // A new agent (the app was updated) replaces the running one.
   if (agent.child.running() && agent.running != program) agent.child.stop();
   if (!agent.child.running()) {
-    const ResidentChild::Start started = agent.child.start({command.program, "--serve"}, SERVE_GREETING, limit);
+    const ResidentChild::Start started = agent.child.start({command.program, "--serve"}, bindings::kServeGreeting, limit);
     if (started.refused || started.timed_out) agent.refused = program;
     if (!agent.child.running()) return std::nullopt;
     agent.running = program;
   }
   const std::size_t cap = MAX_SVG_BYTES + MAX_MESSAGE_BYTES + 64;
   ResidentChild::Exchange exchange =
-      agent.child.exchange(encode_serve_request({face_hint, args}), limit, serve_reply_size, cap);
+      agent.child.exchange(bindings::EncodeServeRequest({face_hint, args}), limit, serve_reply_size, cap);
   ChildOutput run;
   if (exchange.complete) {
     bool malformed = false;
-    const auto header = parse_serve_reply_header(exchange.reply, malformed);
+    const auto header = bindings::ParseServeReplyHeader(exchange.reply, malformed);
     run.out = exchange.reply.substr(header->header_size, header->out_size);
     run.err = exchange.reply.substr(header->header_size + header->out_size);
     run.wait_status = header->exit_code << 8;
@@ -175,7 +152,7 @@ std::optional<ChildOutput> ask_resident(const AgentCommand& command, const FileS
   // A reply too large to take: the one-shot run's cap, as far as the caller can tell.
   if (exchange.malformed) {
     bool malformed = false;
-    if (parse_serve_reply_header(exchange.reply, malformed)) {
+    if (bindings::ParseServeReplyHeader(exchange.reply, malformed)) {
       run.out_overflowed = true;
     } else {
       run.err = "the font agent sent a malformed reply";
@@ -258,34 +235,16 @@ int resident_preview_agent_pid() {
 std::string font_size_argument(float font_size) {
   if (std::isnan(font_size)) return "NaN";
   if (std::isinf(font_size)) return font_size < 0 ? "-inf" : "inf";
-  // The shortest round-trip digits come with an exponent; the point is then placed by hand.
-  char buffer[64];
-  const auto written = std::to_chars(buffer, buffer + sizeof buffer, font_size, std::chars_format::scientific);
-  const std::string_view scientific(buffer, static_cast<std::size_t>(written.ptr - buffer));
-  const std::size_t e = scientific.find('e');
-  std::string_view mantissa = scientific.substr(0, e);
-  std::string_view exponent_text = scientific.substr(e + 1);
-  const bool negative_exponent = exponent_text.front() == '-';
-  exponent_text.remove_prefix(1);  // to_chars always writes the exponent's sign
-  int exponent = 0;
-  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
-  if (negative_exponent) exponent = -exponent;
-  std::string out;
-  if (mantissa.front() == '-') {
-    out += '-';
-    mantissa.remove_prefix(1);
-  }
-  std::string digits;
-  for (const char c : mantissa) {
-    if (c != '.') digits += c;
-  }
-  if (exponent < 0) {
+  const base::ShortestDigits shortest = base::shortest_digits(font_size);
+  const std::string& digits = shortest.digits;
+  std::string out = shortest.negative ? "-" : "";
+  if (shortest.point <= 0) {
     out += "0.";
-    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out.append(static_cast<std::size_t>(-shortest.point), '0');
     out += digits;
     return out;
   }
-  const auto whole = static_cast<std::size_t>(exponent) + 1;
+  const auto whole = static_cast<std::size_t>(shortest.point);
   if (digits.size() <= whole) {
     out += digits;
     out.append(whole - digits.size(), '0');
@@ -297,19 +256,15 @@ std::string font_size_argument(float font_size) {
   return out;
 }
 
-FontResult<std::string> generate_svg_unsanitized(const std::string& path,
-                                                 const std::optional<std::string>& postscript,
-                                                 const std::optional<std::string>& family,
-                                                 const std::optional<std::string>& style, float font_size) {
+base::Result<std::string, FontError> generate_svg_unsanitized(
+    const std::string& path, const std::optional<std::string>& postscript,
+    const std::optional<std::string>& family, const std::optional<std::string>& style, float font_size) {
   bindings::PreviewResult result = bindings::MakeSVG(path, font_size, postscript.value_or(""),
                                                      family.value_or(""), style.value_or(""), std::string());
   // The same error as the agent's: its message is what the agent would write to standard error.
-  if (!result.has_value()) {
-    return FontError::failed_to_generate_svg(
-        {utf8_lossy(std::string(bindings::PreviewFailureMessage(result.failure()))), std::nullopt});
-  }
-  if (result.svg().size() > MAX_SVG_BYTES) return too_large();
-  return std::move(result.svg());
+  if (!result) return svg_failure(utf8_lossy(std::string(bindings::PreviewFailureMessage(result.error()))));
+  if (result->size() > MAX_SVG_BYTES) return too_large();
+  return std::move(*result);
 }
 
 namespace {
@@ -336,16 +291,16 @@ long face_hint_for(const std::vector<FontInfo>& faces, const std::optional<std::
   return -1;
 }
 
-FontResult<Corrected> correct(const std::string& path, const std::optional<std::string>& postscript,
+base::Result<Corrected, FontError> correct(const std::string& path, const std::optional<std::string>& postscript,
                               const std::optional<std::string>& family, const std::optional<std::string>& style) {
   const auto cache = lock_catalogue();
   if (cache->should_update_cached_font(path)) cache->update_cache_if_needed();
   const auto entry = cache->fonts.find(path);
-  if (entry == cache->fonts.end()) return FontError::invalid_path_parameter(path);
+  if (entry == cache->fonts.end()) return Failure(FontError::invalid_path_parameter(path));
   std::optional<std::string> name = postscript;
   if (!name && !entry->second.empty()) name = entry->second.front().postscript;
   auto corrected = fonts_mac::get_corrected_font_file_path(path, name);
-  if (!corrected) return FontError::failed_to_correct_path(path, postscript);
+  if (!corrected) return Failure(FontError::failed_to_correct_path(path, postscript));
   // A resource fork holds other data than the catalogue read.
   const long hint = *corrected == path ? face_hint_for(entry->second, postscript, family, style) : -1;
   return Corrected{std::move(*corrected), hint};
@@ -353,29 +308,31 @@ FontResult<Corrected> correct(const std::string& path, const std::optional<std::
 
 }  // namespace
 
-FontResult<std::string> sanitized_corrected_font_path(const std::string& path,
-                                                      const std::optional<std::string>& postscript) {
+base::Result<std::string, FontError> sanitized_corrected_font_path(
+    const std::string& path, const std::optional<std::string>& postscript) {
   auto corrected = correct(path, postscript, std::nullopt, std::nullopt);
-  if (!corrected) return corrected.error();
+  if (!corrected) return Failure(corrected.error());
   return std::move(corrected.value().file);
 }
 
-FontResult<std::string> get_font_preview(const std::string& path, const std::optional<std::string>& postscript,
-                                         const std::optional<std::string>& family,
-                                         const std::optional<std::string>& style, float font_size) {
+base::Result<std::string, FontError> get_font_preview(const std::string& path,
+                                                      const std::optional<std::string>& postscript,
+                                                      const std::optional<std::string>& family,
+                                                      const std::optional<std::string>& style,
+                                                      float font_size) {
   auto corrected = correct(path, postscript, family, style);
-  if (!corrected) return corrected.error();
+  if (!corrected) return Failure(corrected.error());
   const std::string& file = corrected.value().file;
   auto command = get_base_command();
   // Taken before the run, so that a file changed during it is tried again. A new agent (an update
   // of the app) may well render what the last one could not, so it counts as a change as well.
-  const std::optional<FileStamp> file_stamp = stamp_of(file);
-  const std::optional<FileStamp> agent_stamp = command ? stamp_of(command.value().program) : FileStamp{};
+  const std::optional<FileStamp> file_stamp = base::file_stamp(file);
+  const std::optional<FileStamp> agent_stamp = command ? base::file_stamp(command.value().program) : FileStamp{};
   std::optional<std::pair<FileStamp, FileStamp>> stamp;
   if (file_stamp && agent_stamp) stamp.emplace(*file_stamp, *agent_stamp);
   const std::string key = request_key(file, postscript, family, style, font_size);
   if (stamp) {
-    if (auto failure = failed_previews().find(key, *stamp)) return *std::move(failure);
+    if (auto failure = failed_previews().find(key, *stamp)) return Failure(*std::move(failure));
   }
   Outcome outcome;
   if (command) {

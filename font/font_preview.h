@@ -5,7 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "font_result.h"
+#include "base/result.h"
+#include "font_error.h"
 
 namespace font_lib {
 
@@ -15,8 +16,8 @@ namespace font_lib {
 // Fails with InvalidPathParameter, FailedToCorrectPath or FailedToGenerateSvg. A preview that
 // failed for a lasting reason (the renderer's message, a time-out, a crash, a document too large)
 // gives the same failure again without a new run until the file's stat changes.
-[[nodiscard]] FontResult<std::string> get_font_preview(const std::string& path,
-                                                       const std::optional<std::string>& postscript,
+[[nodiscard]] base::Result<std::string, FontError> get_font_preview(
+    const std::string& path, const std::optional<std::string>& postscript,
                                                        const std::optional<std::string>& family,
                                                        const std::optional<std::string>& style,
                                                        float font_size);
@@ -25,7 +26,7 @@ namespace font_lib {
 // message the agent writes); no catalogue check of its own, so only for a path that has passed
 // sanitized_corrected_font_path. The file is read, never mapped, so that a file truncated
 // meanwhile cannot raise SIGBUS in the app.
-[[nodiscard]] FontResult<std::string> generate_svg_unsanitized(const std::string& path,
+[[nodiscard]] base::Result<std::string, FontError> generate_svg_unsanitized(const std::string& path,
                                                    const std::optional<std::string>& postscript,
                                                    const std::optional<std::string>& family,
                                                    const std::optional<std::string>& style,
@@ -34,7 +35,7 @@ namespace font_lib {
 // A readable file for a catalogue path (the path itself or a resource fork, see fonts_mac.h).
 // `postscript` picks the outline file; when absent, the name of the path's first face does.
 // Takes the catalogue's lock.
-[[nodiscard]] FontResult<std::string> sanitized_corrected_font_path(
+[[nodiscard]] base::Result<std::string, FontError> sanitized_corrected_font_path(
     const std::string& path, const std::optional<std::string>& postscript);
 
 // The process id of the agent kept running across previews, or -1 when none runs. For tests.

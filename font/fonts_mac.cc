@@ -7,8 +7,8 @@
 
 #include <hb.h>
 
+#include "base/utf8.h"
 #include "home_folder.h"
-#include "text_tools/utf8.h"
 
 namespace font_lib::fonts_mac {
 
@@ -90,7 +90,7 @@ std::string abbreviate_postscript_name(std::string_view name) {
   std::string abbreviation;
   std::size_t limit = 5;
   std::size_t count = 0;
-  for (const std::uint32_t c : TextTools::DecodeUtf8(name)) {
+  for (const std::uint32_t c : base::decode_utf8(name)) {
     if (c >= 'A' && c <= 'Z') {
       if (count > 0) limit = 3;
       count = 0;

@@ -22,14 +22,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/files.h"
 #include "child_process.h"
 #include "text_tools/font.h"
 #include "text_tools/preview.h"
@@ -59,12 +58,7 @@ struct Resolved {
   std::string variations;  // the named instance's coordinates for hb-view
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+std::string ReadFile(const std::string& path) { return base::read_regular_file(path).value_or(""); }
 
 // Face, instance and text as the preview picks them.
 std::optional<Resolved> Resolve(const Case& c) {
@@ -258,7 +252,7 @@ int main(int argc, char** argv) {
   std::printf("font preview, %g points; median and fastest of %d runs, in milliseconds\n",
               static_cast<double>(kFontSize), runs);
   font_lib::ResidentChild resident;
-  const auto started = resident.start({VEXLO_AGENT_PATH, "--serve"}, font_lib::SERVE_GREETING, 60s);
+  const auto started = resident.start({VEXLO_AGENT_PATH, "--serve"}, bindings::kServeGreeting, 60s);
   if (!resident.running()) std::printf("the resident agent could not be started\n");
   static_cast<void>(started);
   std::printf("%-36s %8s %17s %17s %17s %17s %9s %9s\n", "face", "size", "in-process", "one-shot agent",
@@ -288,15 +282,15 @@ int main(int argc, char** argv) {
                                           "--postscript=" + c.postscript, "--family=" + c.family,
                                           "--style=" + c.style};
       const auto exchange = resident.exchange(
-          font_lib::encode_serve_request({c.face_hint, args}), 60s,
+          bindings::EncodeServeRequest({c.face_hint, args}), 60s,
           [](std::string_view received, bool& malformed) -> std::optional<std::size_t> {
-            const auto header = font_lib::parse_serve_reply_header(received, malformed);
+            const auto header = bindings::ParseServeReplyHeader(received, malformed);
             if (!header) return std::nullopt;
             return header->header_size + header->out_size + header->err_size;
           },
           std::size_t{64} << 20);
       bool malformed = false;
-      const auto header = font_lib::parse_serve_reply_header(exchange.reply, malformed);
+      const auto header = bindings::ParseServeReplyHeader(exchange.reply, malformed);
       return exchange.complete && header && header->err_size == 0 && header->out_size > 0;
     };
     std::function<bool()> hb_view;

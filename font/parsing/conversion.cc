@@ -1,52 +1,14 @@
 #include <cstddef>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"
 #include "parsing/axis_values.h"
 #include "parsing/bindings.h"
 
 namespace font_lib {
 namespace {
-
-// Offset of the first byte that breaks strict UTF-8 (no overlong forms, no surrogates, nothing
-// above U+10FFFF), or nothing when the whole text is valid.
-std::optional<std::size_t> FirstInvalidUtf8Byte(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80;  // bounds of the second byte, which rule out the bad forms
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return i;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-      if (i + k >= text.size()) return i;
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      const unsigned char minimum = k == 1 ? low : 0x80;
-      const unsigned char maximum = k == 1 ? high : 0xBF;
-      if (next < minimum || next > maximum) return i;
-    }
-    i += length;
-  }
-  return std::nullopt;
-}
 
 class Converter {
  public:
@@ -54,7 +16,7 @@ class Converter {
 
   // Copies `text` into `out`, or records the first failure and returns false.
   bool Copy(const char* field, const std::string& text, std::string& out) {
-    if (const auto offset = FirstInvalidUtf8Byte(text)) {
+    if (const auto offset = base::first_invalid_utf8_byte(text)) {
       failure_ = std::string(field) + " is not valid UTF-8 (byte " + std::to_string(*offset) + ")";
       return false;
     }

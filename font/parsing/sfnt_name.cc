@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "base/utf8.h"
 #include "parsing/sfnt_name_tables.h"
 
 namespace bindings {
@@ -46,26 +47,9 @@ std::optional<Charset> MacintoshCharset(FT_UShort language_id, std::span<const F
   return Charset::kMacintosh;
 }
 
-void AppendUtf8(char32_t code, std::string& out) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
-
-// A lone low surrogate passes through as a code point of its own; only a high surrogate must be
-// paired.
+// A lone low surrogate passes through as a code point of its own, in the three-byte form that
+// strict UTF-8 (and so base::append_utf8) refuses: the name is then turned away later as not UTF-8,
+// rather than kept with a replacement character. Only a high surrogate must be paired.
 std::optional<std::string> DecodeUtf16Be(std::span<const FT_Byte> bytes) {
   if (bytes.size() % 2 != 0) return std::nullopt;
   std::string out;
@@ -78,22 +62,27 @@ std::optional<std::string> DecodeUtf16Be(std::span<const FT_Byte> bytes) {
       if (i + 2 >= bytes.size() || (bytes[i + 2] & ~3u) != 0xDC) return std::nullopt;
       code = 0x10000 + (((code & 0x3FF) << 10) | (unit_at(i + 2) & 0x3FF));
       i += 2;
+    } else if ((bytes[i] & ~3u) == 0xDC) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+      continue;
     }
-    AppendUtf8(code, out);
+    base::append_utf8(out, code);
   }
   return out;
 }
 
 std::string DecodeLatin1(std::span<const FT_Byte> bytes) {
   std::string out;
-  for (const FT_Byte byte : bytes) AppendUtf8(byte, out);
+  for (const FT_Byte byte : bytes) base::append_utf8(out, byte);
   return out;
 }
 
 std::string DecodeMacRoman(std::span<const FT_Byte> bytes) {
   std::string out;
   for (const FT_Byte byte : bytes) {
-    AppendUtf8(byte < 0x80 ? byte : fcMacRomanNonASCIIToUnicode[byte - 0x80u], out);
+    base::append_utf8(out, byte < 0x80 ? byte : fcMacRomanNonASCIIToUnicode[byte - 0x80u]);
   }
   return out;
 }

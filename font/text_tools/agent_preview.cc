@@ -2,11 +2,11 @@
 
 #include <charconv>
 #include <optional>
-#include <variant>
 
+#include "base/result.h"
 #include "text_tools/preview.h"
 
-namespace font_lib {
+namespace bindings {
 namespace {
 
 constexpr std::string_view kUsage =
@@ -34,8 +34,10 @@ PreviewReply Refusal(std::string_view problem) {
 }
 
 // Each option at most once, in any order; --file and --font_size are required.
-std::variant<PreviewRequest, std::string> ParseArguments(const std::vector<std::string_view>& args) {
-  if (args.empty() || args.front() != "-g") return std::string("the preview mode starts with -g");
+base::Result<PreviewRequest, std::string> ParseArguments(const std::vector<std::string_view>& args) {
+  if (args.empty() || args.front() != "-g") {
+    return base::unexpected(std::string("the preview mode starts with -g"));
+  }
   PreviewRequest request;
   struct Option {
     std::string_view prefix;
@@ -49,13 +51,13 @@ std::variant<PreviewRequest, std::string> ParseArguments(const std::vector<std::
     for (Option* candidate : {&file, &size, &postscript, &family, &style}) {
       if (arg.starts_with(candidate->prefix)) option = candidate;
     }
-    if (option == nullptr) return "unknown argument " + std::string(arg);
-    if (option->seen) return "repeated argument " + std::string(option->prefix);
+    if (option == nullptr) return base::unexpected("unknown argument " + std::string(arg));
+    if (option->seen) return base::unexpected("repeated argument " + std::string(option->prefix));
     option->seen = true;
     const std::string_view value = arg.substr(option->prefix.size());
     if (option == &size) {
       const std::optional<float> parsed = ParseFontSize(value);
-      if (!parsed) return "font size is not a number: " + std::string(value);
+      if (!parsed) return base::unexpected("font size is not a number: " + std::string(value));
       request.font_size = *parsed;
     } else {
       std::string& into = option == &file         ? request.path
@@ -65,29 +67,29 @@ std::variant<PreviewRequest, std::string> ParseArguments(const std::vector<std::
       into.assign(value);
     }
   }
-  if (!file.seen) return std::string("--file= is required");
-  if (!size.seen) return std::string("--font_size= is required");
+  if (!file.seen) return base::unexpected(std::string("--file= is required"));
+  if (!size.seen) return base::unexpected(std::string("--font_size= is required"));
   return request;
 }
 
 }  // namespace
 
-PreviewReply answer_preview_request(const std::vector<std::string_view>& args, long face_hint,
+PreviewReply AnswerPreviewRequest(const std::vector<std::string_view>& args, long face_hint,
                                     bindings::UnpackedFonts* unpacked) {
   auto parsed = ParseArguments(args);
-  if (const auto* problem = std::get_if<std::string>(&parsed)) return Refusal(*problem);
-  const PreviewRequest& request = std::get<PreviewRequest>(parsed);
+  if (!parsed) return Refusal(parsed.error());
+  const PreviewRequest& request = *parsed;
   bindings::PreviewResult result = bindings::MakeSVG(request.path, request.font_size, request.postscript,
                                                      request.family, request.style, std::string(),
                                                      {bindings::FileAccess::Map, face_hint, unpacked});
   PreviewReply reply;
-  if (result.has_value()) {
-    reply.out = std::move(result.svg());
+  if (result) {
+    reply.out = std::move(*result);
   } else {
-    reply.err = bindings::PreviewFailureMessage(result.failure());
+    reply.err = bindings::PreviewFailureMessage(result.error());
     reply.exit_code = 1;
   }
   return reply;
 }
 
-}  // namespace font_lib
+}  // namespace bindings

@@ -11,10 +11,8 @@
 #include <vector>
 
 namespace bindings {
-class UnpackedFonts;
-}  // namespace bindings
 
-namespace font_lib {
+class UnpackedFonts;
 
 struct PreviewRequest {
   std::string path;
@@ -33,7 +31,7 @@ struct PreviewReply {
 // `args` are the arguments after the program name, "-g" first. `face_hint` is the resident
 // mode's hint (see TextTools::SelectFace); the one-shot mode has none.
 // `unpacked`, when given, keeps decompressed WOFF and WOFF2 files across requests.
-[[nodiscard]] PreviewReply answer_preview_request(const std::vector<std::string_view>& args, long face_hint = -1,
-                                                  bindings::UnpackedFonts* unpacked = nullptr);
+[[nodiscard]] PreviewReply AnswerPreviewRequest(const std::vector<std::string_view>& args, long face_hint = -1,
+                                                  UnpackedFonts* unpacked = nullptr);
 
-}  // namespace font_lib
+}  // namespace bindings

@@ -50,26 +50,17 @@ FontFileBytes::~FontFileBytes() {
   if (mapped_) ::munmap(const_cast<unsigned char*>(data_), size_);
 }
 
-std::variant<FontFileBytes, PreviewFailure> FontFileBytes::Read(const std::string& path, FileAccess access) {
+base::Result<FontFileBytes, PreviewFailure> FontFileBytes::Read(const std::string& path, FileAccess access) {
   // Non-blocking, so that a pipe given a font's name cannot stall the preview in open().
   const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.get() < 0) return PreviewFailure::CouldNotLoadFile;
+  if (fd.get() < 0) return base::unexpected(PreviewFailure::CouldNotLoadFile);
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
-    return PreviewFailure::CouldNotReadFile;
+    return base::unexpected(PreviewFailure::CouldNotReadFile);
   }
   FontFileBytes bytes;
   bytes.size_ = static_cast<std::size_t>(status.st_size);
-#ifdef __APPLE__
-  const timespec modified = status.st_mtimespec;
-  const timespec changed = status.st_ctimespec;
-#else
-  const timespec modified = status.st_mtim;
-  const timespec changed = status.st_ctim;
-#endif
-  bytes.identity_ = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-                     static_cast<std::uint64_t>(status.st_size), modified.tv_sec, modified.tv_nsec,
-                     changed.tv_sec, changed.tv_nsec};
+  bytes.identity_ = base::file_stamp(status);
   if (bytes.size_ == 0) return bytes;  // no face can be opened from it, which the caller reports
   void* mapping = access == FileAccess::Map
                       ? ::mmap(nullptr, bytes.size_, PROT_READ, MAP_PRIVATE, fd.get(), 0)
@@ -82,9 +73,9 @@ std::variant<FontFileBytes, PreviewFailure> FontFileBytes::Read(const std::strin
   try {
     bytes.copy_ = std::make_unique_for_overwrite<unsigned char[]>(bytes.size_);
   } catch (const std::bad_alloc&) {
-    return PreviewFailure::CouldNotReadFile;
+    return base::unexpected(PreviewFailure::CouldNotReadFile);
   }
-  if (!ReadFully(fd.get(), bytes.copy_.get(), bytes.size_)) return PreviewFailure::CouldNotReadFile;
+  if (!ReadFully(fd.get(), bytes.copy_.get(), bytes.size_)) return base::unexpected(PreviewFailure::CouldNotReadFile);
   bytes.data_ = bytes.copy_.get();
   return bytes;
 }

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <variant>
 
+#include "base/file_stamp.h"
+#include "base/result.h"
 #include "text_tools/preview_failure.h"
 
 namespace bindings {
@@ -27,11 +28,7 @@ class FontFileBytes {
   ~FontFileBytes();
 
   // What stat told of the file when it was read: a file with the same identity has the same bytes.
-  struct Identity {
-    std::uint64_t device = 0, inode = 0, size = 0;
-    std::int64_t modified_s = 0, modified_ns = 0, changed_s = 0, changed_ns = 0;
-    friend bool operator==(const Identity&, const Identity&) = default;
-  };
+  using Identity = base::FileStamp;
 
   [[nodiscard]] const unsigned char* data() const { return data_; }
   [[nodiscard]] const Identity& identity() const { return identity_; }
@@ -39,7 +36,7 @@ class FontFileBytes {
 
   // CouldNotLoadFile when the file cannot be opened; CouldNotReadFile when it is no regular file
   // (a folder, a pipe, which would block) or reading it fails.
-  [[nodiscard]] static std::variant<FontFileBytes, PreviewFailure> Read(const std::string& path,
+  [[nodiscard]] static base::Result<FontFileBytes, PreviewFailure> Read(const std::string& path,
                                                                        FileAccess access);
 
  private:

@@ -5,11 +5,11 @@
 #include <mutex>
 #include <vector>
 
+#include "base/utf8.h"
 #include "parsing/font_file.h"
 #include "text_tools/face_selection.h"
 #include "text_tools/font_bytes.h"
 #include "text_tools/saturate.h"
-#include "text_tools/utf8.h"
 
 namespace bindings {
 namespace {
@@ -62,12 +62,12 @@ void UnpackedFonts::keep(const std::string& path, const FontFileBytes::Identity&
 PreviewResult MakeSVG(const std::string& path, float font_size, const std::string& postscript,
                       const std::string& family, const std::string& style, const std::string& text,
                       PreviewOptions options) {
-  if (!IsValidFontFileExtension(path)) return PreviewFailure::ExtensionInvalid;
+  if (!IsValidFontFileExtension(path)) return base::unexpected(PreviewFailure::ExtensionInvalid);
   const std::lock_guard lock(TextTools::ft_library_mutex());
   auto read = FontFileBytes::Read(path, options.access);
-  if (const auto* failure = std::get_if<PreviewFailure>(&read)) return *failure;
+  if (!read) return base::unexpected(read.error());
   // The bytes must outlive the font, which is declared after them.
-  const FontFileBytes& file = std::get<FontFileBytes>(read);
+  const FontFileBytes& file = *read;
 
   // Face and instance as faceIndexMatchingNames and variationIndexMatchingNames find them, with
   // unmatched searches giving face 0 and no instance.
@@ -91,22 +91,22 @@ PreviewResult MakeSVG(const std::string& path, float font_size, const std::strin
     options.unpacked->keep(path, file.identity(), std::string(base, base + selection.face->stream->size));
   }
   TextTools::Font font(std::move(selection.face), selection.instance_index);
-  if (!font.isOpen()) return PreviewFailure::CouldNotOpenFont;
+  if (!font.isOpen()) return base::unexpected(PreviewFailure::CouldNotOpenFont);
 
   const std::string& shown = text.empty() ? font.id().family() : text;
-  if (shown.size() > kMaxTextBytes) return PreviewFailure::TextTooLong;
-  std::vector<std::uint32_t> codepoints = TextTools::DecodeUtf8(shown);
+  if (shown.size() > kMaxTextBytes) return base::unexpected(PreviewFailure::TextTooLong);
+  std::vector<std::uint32_t> codepoints = base::decode_utf8(shown);
   for (const std::uint32_t codepoint : codepoints) {
-    if (!font.contains(codepoint)) return PreviewFailure::MissingGlyphs;
+    if (!font.contains(codepoint)) return base::unexpected(PreviewFailure::MissingGlyphs);
   }
 
   TextTools::CodepointData input;
   input.data(std::move(codepoints)).scale(font_size);
   const TextTools::RenderedData rendered = font.render(input);
-  if (rendered.bounds().isZero()) return PreviewFailure::FontEmpty;
+  if (rendered.bounds().isZero()) return base::unexpected(PreviewFailure::FontEmpty);
   const std::optional<float> scale =
       PreviewScale(rendered, font, TextTools::TruncateSaturated<int>(static_cast<double>(font_size)));
-  if (!scale) return PreviewFailure::InvalidBounds;
+  if (!scale) return base::unexpected(PreviewFailure::InvalidBounds);
 
   std::string svg;
   rendered.toScaledSVG(svg, *scale, kHeadroom);
@@ -116,8 +116,8 @@ PreviewResult MakeSVG(const std::string& path, float font_size, const std::strin
 std::string GenerateSVG(const std::string& path, float font_size, const std::string& postscript,
                         const std::string& family, const std::string& style, const std::string& text) {
   PreviewResult result = MakeSVG(path, font_size, postscript, family, style, text);
-  if (result.has_value()) return std::move(result.svg());
-  const std::string_view message = PreviewFailureMessage(result.failure());
+  if (result) return std::move(*result);
+  const std::string_view message = PreviewFailureMessage(result.error());
   std::fwrite(message.data(), 1, message.size(), stderr);
   return {};
 }

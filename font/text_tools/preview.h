@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
+#include "base/result.h"
 #include "text_tools/font.h"
 #include "text_tools/font_bytes.h"
 #include "text_tools/geometry.h"
@@ -36,18 +36,7 @@ class UnpackedFonts {
 };
 
 // The SVG document, or why there is none.
-class [[nodiscard]] PreviewResult {
- public:
-  PreviewResult(std::string svg) : value_(std::move(svg)) {}        // NOLINT: implicit on purpose
-  PreviewResult(PreviewFailure failure) : value_(failure) {}         // NOLINT
-  [[nodiscard]] bool has_value() const { return value_.index() == 0; }
-  [[nodiscard]] const std::string& svg() const { return std::get<0>(value_); }
-  [[nodiscard]] std::string& svg() { return std::get<0>(value_); }
-  [[nodiscard]] PreviewFailure failure() const { return std::get<1>(value_); }
-
- private:
-  std::variant<std::string, PreviewFailure> value_;
-};
+using PreviewResult = base::Result<std::string, PreviewFailure>;
 
 // The preview of the face of the file at `path` that matches `postscript`, or `family` and
 // `style` (else face 0 and no named instance), rendered at `font_size` points. `text` (UTF-8, at

@@ -1,7 +1,5 @@
 #include "text_tools/preview_serve.h"
 
-#include "text_tools/preview.h"
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,7 +7,10 @@
 #include <exception>
 #include <string_view>
 
-namespace font_lib {
+#include "base/files.h"
+#include "text_tools/preview.h"
+
+namespace bindings {
 namespace {
 
 // Far above a real request (a path and three names): a longer one is not ours.
@@ -36,21 +37,9 @@ bool TakeLine(std::string_view buffer, std::size_t& at, Number& value, bool& mal
   return !malformed;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
-}
-
 }  // namespace
 
-std::string encode_serve_request(const ServeRequest& request) {
+std::string EncodeServeRequest(const ServeRequest& request) {
   std::string text = std::to_string(request.args.size() + 1) + '\n';
   const std::string hint = std::to_string(request.face_hint);
   text += std::to_string(hint.size()) + '\n' + hint;
@@ -58,12 +47,12 @@ std::string encode_serve_request(const ServeRequest& request) {
   return text;
 }
 
-std::string encode_serve_reply(const PreviewReply& reply) {
+std::string EncodeServeReply(const PreviewReply& reply) {
   return std::to_string(reply.exit_code) + ' ' + std::to_string(reply.out.size()) + ' ' +
          std::to_string(reply.err.size()) + '\n' + reply.out + reply.err;
 }
 
-std::optional<ServeRequest> take_serve_request(std::string& buffer, bool& malformed) {
+std::optional<ServeRequest> TakeServeRequest(std::string& buffer, bool& malformed) {
   malformed = buffer.size() > kMaxRequestBytes;
   std::size_t at = 0;
   std::size_t count = 0;
@@ -94,7 +83,7 @@ std::optional<ServeRequest> take_serve_request(std::string& buffer, bool& malfor
   return request;
 }
 
-std::optional<ServeReplyHeader> parse_serve_reply_header(std::string_view buffer, bool& malformed) {
+std::optional<ServeReplyHeader> ParseServeReplyHeader(std::string_view buffer, bool& malformed) {
   malformed = false;
   const std::size_t end = buffer.find('\n');
   if (end == std::string_view::npos) {
@@ -115,14 +104,14 @@ std::optional<ServeReplyHeader> parse_serve_reply_header(std::string_view buffer
   return header;
 }
 
-int serve_previews(int requests, int replies) {
-  if (!WriteAll(replies, SERVE_GREETING)) return 1;
+int ServePreviews(int requests, int replies) {
+  if (!base::write_all(replies, kServeGreeting)) return 1;
   std::string buffer;
   char chunk[1 << 16];
   bindings::UnpackedFonts unpacked;
   for (;;) {
     bool malformed = false;
-    std::optional<ServeRequest> request = take_serve_request(buffer, malformed);
+    std::optional<ServeRequest> request = TakeServeRequest(buffer, malformed);
     if (malformed) return 2;
     if (!request) {
       const ssize_t count = ::read(requests, chunk, sizeof chunk);
@@ -134,14 +123,14 @@ int serve_previews(int requests, int replies) {
     }
     PreviewReply reply;
     try {
-      reply = answer_preview_request(std::vector<std::string_view>(request->args.begin(), request->args.end()),
+      reply = AnswerPreviewRequest(std::vector<std::string_view>(request->args.begin(), request->args.end()),
                                      request->face_hint, &unpacked);
     } catch (const std::exception& error) {
       // Out of memory, most likely: a message, as the one-shot mode gives.
       reply = {"", std::string("vexlo_agent: ") + error.what() + "\n", 1};
     }
-    if (!WriteAll(replies, encode_serve_reply(reply))) return 1;
+    if (!base::write_all(replies, EncodeServeReply(reply))) return 1;
   }
 }
 
-}  // namespace font_lib
+}  // namespace bindings

@@ -2,7 +2,7 @@
 //
 //   vexlo_agent --serve
 //
-// The agent writes SERVE_GREETING to standard output, then reads requests from descriptor 3 (its
+// The agent writes kServeGreeting to standard output, then reads requests from descriptor 3 (its
 // standard input is left alone, so a program that does not know the mode sees an empty standard
 // input and ends) and writes one reply per request to standard output. It ends when descriptor 3
 // reaches its end: when the app closes it or exits in any way.
@@ -21,22 +21,22 @@
 
 #include "text_tools/agent_preview.h"
 
-namespace font_lib {
+namespace bindings {
 
-inline constexpr std::string_view SERVE_GREETING = "vexlo_agent serve 1\n";
-inline constexpr int SERVE_REQUEST_FD = 3;
+inline constexpr std::string_view kServeGreeting = "vexlo_agent serve 1\n";
+inline constexpr int kServeRequestFd = 3;
 
 struct ServeRequest {
   long face_hint = -1;
   std::vector<std::string> args;
 };
 
-[[nodiscard]] std::string encode_serve_request(const ServeRequest& request);
-[[nodiscard]] std::string encode_serve_reply(const PreviewReply& reply);
+[[nodiscard]] std::string EncodeServeRequest(const ServeRequest& request);
+[[nodiscard]] std::string EncodeServeReply(const PreviewReply& reply);
 
 // Takes one whole request off the front of `buffer`. Nothing while more bytes are needed; a
 // malformed request sets `malformed`.
-[[nodiscard]] std::optional<ServeRequest> take_serve_request(std::string& buffer, bool& malformed);
+[[nodiscard]] std::optional<ServeRequest> TakeServeRequest(std::string& buffer, bool& malformed);
 
 struct ServeReplyHeader {
   int exit_code = 0;
@@ -47,9 +47,9 @@ struct ServeReplyHeader {
 
 // The header at the front of `buffer`; nothing while its line is incomplete. A malformed header
 // sets `malformed`.
-[[nodiscard]] std::optional<ServeReplyHeader> parse_serve_reply_header(std::string_view buffer, bool& malformed);
+[[nodiscard]] std::optional<ServeReplyHeader> ParseServeReplyHeader(std::string_view buffer, bool& malformed);
 
 // The agent's loop: answers requests until descriptor `requests` ends. The exit status.
-int serve_previews(int requests, int replies);
+int ServePreviews(int requests, int replies);
 
-}  // namespace font_lib
+}  // namespace bindings

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-extern char** environ;
+#include "process/process_calls.h"
 
 namespace platform {
 namespace {
@@ -79,7 +79,8 @@ std::error_code spawn_detached(const std::string& program, const std::vector<std
   if (attributes.init_error() != 0) return {attributes.init_error(), std::generic_category()};
 
   pid_t child = 0;
-  if (int error = posix_spawnp(&child, program.c_str(), actions.get(), attributes.get(), argv.data(), environ)) {
+  if (int error = posix_spawnp(&child, program.c_str(), actions.get(), attributes.get(), argv.data(),
+                               process_environment())) {
     return {error, std::generic_category()};
   }
   return {};

@@ -237,7 +237,7 @@ TEST(PreviewAgent, CatalogueIsFreeWhileTheAgentRuns) {
   set_agent_time_limits(limits);
 
   std::atomic<bool> returned = false;
-  std::optional<FontResult<std::string>> svg;
+  std::optional<base::Result<std::string, FontError>> svg;
   std::thread preview([&] {
     svg.emplace(get_font_preview(vox, "", "", "", 12.0F));
     returned = true;

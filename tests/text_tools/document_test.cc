@@ -141,8 +141,8 @@ TEST(ScaleWithCapitalH, AnEmptyHCountsAsNoH) {
 
   const bindings::PreviewResult preview = bindings::MakeSVG(path, 12, "", "", "", "");
   ASSERT_TRUE(preview.has_value());
-  EXPECT_EQ(preview.svg().find("inf"), std::string::npos) << preview.svg();
-  EXPECT_EQ(preview.svg().find("nan"), std::string::npos) << preview.svg();
+  EXPECT_EQ(preview.value().find("inf"), std::string::npos) << preview.value();
+  EXPECT_EQ(preview.value().find("nan"), std::string::npos) << preview.value();
 }
 
 }  // namespace

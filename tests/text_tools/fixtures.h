@@ -2,10 +2,10 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "base/files.h"
 
 namespace text_tools_test {
 
@@ -18,12 +18,7 @@ inline const char* const kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-
 inline const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline const char* const kRecursive = VEXLO_RECURSIVE_WOFF2;
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+inline std::string ReadFile(const std::string& path) { return base::read_regular_file(path).value_or(""); }
 
 inline std::vector<unsigned char> ReadBytes(const std::string& path) {
   const std::string text = ReadFile(path);

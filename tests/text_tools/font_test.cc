@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include "base/utf8.h"
 #include "fixtures.h"
 #include "text_tools/face_selection.h"
 #include "text_tools/font.h"
-#include "text_tools/utf8.h"
 
 namespace TextTools {
 namespace {
@@ -162,7 +162,7 @@ TEST_F(Shaping, SpaceHasNoOutlineButMovesThePen) {
 
 TEST_F(Shaping, UnmappedCodePointsAreShapedToTheMissingGlyph) {
   EXPECT_FALSE(font_.contains('z'));
-  EXPECT_FALSE(font_.contains(kReplacementCharacter));
+  EXPECT_FALSE(font_.contains(base::REPLACEMENT_CHARACTER));
   EXPECT_TRUE(font_.contains(0x4E2D));
   const RenderedData missing = Render({'z'}, 25);
   ASSERT_EQ(missing.glyphs().size(), 1u);

@@ -11,10 +11,10 @@
 #include <variant>
 #include <vector>
 
+#include "base/utf8.h"
 #include "fixtures.h"
 #include "text_tools/generate_svg.h"
 #include "text_tools/preview.h"
-#include "text_tools/utf8.h"
 
 namespace bindings {
 namespace {
@@ -29,7 +29,7 @@ PreviewResult Make(const std::string& path, const std::string& text = "", float 
 }
 
 std::string FailureOf(const PreviewResult& result) {
-  return result.has_value() ? "(an SVG)" : std::string(PreviewFailureMessage(result.failure()));
+  return result.has_value() ? "(an SVG)" : std::string(PreviewFailureMessage(result.error()));
 }
 
 // A scratch folder of the test's own, removed afterwards.
@@ -57,8 +57,8 @@ TEST(Preview, MatchesTheGoldenDocumentsByteForByte) {
     const std::string font = Preview(std::string(name) + (name == std::string("vox") ? ".ttf" : ".otf"));
     const PreviewResult result = Make(font);
     ASSERT_TRUE(result.has_value()) << name << ": " << FailureOf(result);
-    EXPECT_EQ(result.svg(), ReadFile(Preview(std::string(name) + "_12.svg"))) << name;
-    EXPECT_EQ(font_lib::generate_svg(font, 12, "", "", ""), result.svg()) << name;
+    EXPECT_EQ(result.value(), ReadFile(Preview(std::string(name) + "_12.svg"))) << name;
+    EXPECT_EQ(font_lib::generate_svg(font, 12, "", "", ""), result.value()) << name;
   }
 }
 
@@ -125,7 +125,7 @@ TEST(Preview, TextIsDecodedAsUtf8) {
   // é and 中 are mapped by the fixture; every invalid sequence becomes U+FFFD, which it is not.
   const PreviewResult accented = Make(Preview("vox.ttf"), "Vox\xC3\xA9\xE4\xB8\xAD");
   ASSERT_TRUE(accented.has_value()) << FailureOf(accented);
-  EXPECT_EQ(std::count(accented.svg().begin(), accented.svg().end(), '\n'), 1 + 5);
+  EXPECT_EQ(std::count(accented.value().begin(), accented.value().end(), '\n'), 1 + 5);
   for (const char* invalid : {"Vo\xE9", "\xC3", "\xE4\xB8", "\x80", "\xED\xA0\x80", "\xC0\xAF"}) {
     EXPECT_EQ(FailureOf(Make(Preview("vox.ttf"), invalid)), "Missing glyphs.") << invalid;
   }
@@ -135,7 +135,7 @@ TEST(Preview, AccentedAndCjkFamilyNameRendersWhenTheFaceMapsIt) {
   // The bare CFF fixture's family is the UTF-8 text "Café 中".
   const PreviewResult result = Make(Preview("cafe.otf"));
   ASSERT_TRUE(result.has_value()) << FailureOf(result);
-  EXPECT_EQ(std::count(result.svg().begin(), result.svg().end(), '\n'), 1 + 6);
+  EXPECT_EQ(std::count(result.value().begin(), result.value().end(), '\n'), 1 + 6);
 }
 
 TEST(Preview, CjkFaceOfASystemCollection) {
@@ -144,7 +144,7 @@ TEST(Preview, CjkFaceOfASystemCollection) {
   ASSERT_TRUE(family.has_value()) << FailureOf(family);
   const PreviewResult japanese = Make(kNotoCjk, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 12, "NotoSansCJKjp-Regular");
   ASSERT_TRUE(japanese.has_value()) << FailureOf(japanese);
-  EXPECT_EQ(std::count(japanese.svg().begin(), japanese.svg().end(), '\n'), 1 + 3);
+  EXPECT_EQ(std::count(japanese.value().begin(), japanese.value().end(), '\n'), 1 + 3);
 }
 
 TEST(Preview, NamesPickTheFaceAndInstance) {
@@ -155,9 +155,9 @@ TEST(Preview, NamesPickTheFaceAndInstance) {
   TextTools::Font third(bytes.data(), bytes.size(), 0, 3);
   const PreviewResult instance = Make(kRecursive, "", 12, "", third.id().family(), third.id().style());
   ASSERT_TRUE(instance.has_value()) << FailureOf(instance);
-  EXPECT_NE(instance.svg(), regular.svg());
+  EXPECT_NE(instance.value(), regular.value());
   // Unmatched names fall back to face 0 without its instances.
-  EXPECT_EQ(Make(kRecursive, "", 12, "Nobody-Regular", "Nobody", "Bold").svg(), regular.svg());
+  EXPECT_EQ(Make(kRecursive, "", 12, "Nobody-Regular", "Nobody", "Bold").value(), regular.value());
 }
 
 // The resident agent keeps a WOFF2 file decompressed: every request gives the document that the
@@ -179,12 +179,12 @@ TEST(Preview, KeptDecompressedFileAndHintsGiveTheSameDocuments) {
                                          {FileAccess::Map, 3, &unpacked});
       ASSERT_TRUE(alone.has_value()) << FailureOf(alone);
       ASSERT_TRUE(kept.has_value()) << FailureOf(kept);
-      EXPECT_EQ(kept.svg(), alone.svg()) << round << " " << r.family;
+      EXPECT_EQ(kept.value(), alone.value()) << round << " " << r.family;
     }
   }
   auto read = FontFileBytes::Read(kRecursive, FileAccess::Read);
-  ASSERT_TRUE(std::holds_alternative<FontFileBytes>(read));
-  const auto kept = unpacked.find(kRecursive, std::get<FontFileBytes>(read).identity());
+  ASSERT_TRUE(read.has_value());
+  const auto kept = unpacked.find(kRecursive, read->identity());
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->substr(0, 4), std::string("\0\1\0\0", 4)) << "a plain TrueType font";
   if (Exists(kNotoCjk)) {
@@ -192,7 +192,7 @@ TEST(Preview, KeptDecompressedFileAndHintsGiveTheSameDocuments) {
     for (const long hint : {2L, 1L, 40L}) {
       const PreviewResult hinted = MakeSVG(kNotoCjk, 12, "NotoSansCJKsc-Regular", "", "", "", {FileAccess::Map, hint});
       ASSERT_TRUE(hinted.has_value()) << FailureOf(hinted);
-      EXPECT_EQ(hinted.svg(), searched.svg()) << hint;
+      EXPECT_EQ(hinted.value(), searched.value()) << hint;
     }
   }
 }
@@ -202,14 +202,13 @@ TEST(Preview, OddFontSizesGiveADocumentOrAMessage) {
                            -12.0f, 0.0f, 1e9f}) {
     const PreviewResult result = Make(Preview("vox.ttf"), "", size);
     if (result.has_value()) {
-      EXPECT_TRUE(result.svg().starts_with("<svg ")) << size;
+      EXPECT_TRUE(result.value().starts_with("<svg ")) << size;
     }
   }
 }
 
 TEST(Utf8, DecodesWellFormedAndReplacesEachIllFormedPart) {
-  using TextTools::DecodeUtf8;
-  constexpr std::uint32_t R = TextTools::kReplacementCharacter;
+  constexpr std::uint32_t R = base::REPLACEMENT_CHARACTER;
   const struct {
     std::string text;
     std::vector<std::uint32_t> codepoints;
@@ -231,7 +230,7 @@ TEST(Utf8, DecodesWellFormedAndReplacesEachIllFormedPart) {
       {"\xFF\xFE", {R, R}},
       {"a\xF0\x9F\x98", {'a', R}},
   };
-  for (const auto& c : cases) EXPECT_EQ(DecodeUtf8(c.text), c.codepoints) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(base::decode_utf8(c.text), c.codepoints) << c.text;
 }
 
 }  // namespace
