@@ -1,5 +1,6 @@
 #include "base/file_stamp.h"
 
+#include <chrono>
 #include <ctime>
 
 namespace base {
@@ -16,6 +17,15 @@ FileStamp file_stamp(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
           static_cast<std::uint64_t>(status.st_size), modified.tv_sec, modified.tv_nsec,
           changed.tv_sec, changed.tv_nsec};
+}
+
+bool is_settled(const FileStamp& stamp) {
+  // Two seconds cover the coarsest tick in use (whole seconds) with a margin for clock steps.
+  constexpr std::int64_t MARGIN_S = 2;
+  const std::int64_t now_s = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+  return stamp.modified_s + MARGIN_S < now_s && stamp.changed_s + MARGIN_S < now_s;
 }
 
 std::optional<FileStamp> file_stamp(const std::string& path) {

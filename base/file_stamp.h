@@ -18,6 +18,12 @@ struct FileStamp {
 
 [[nodiscard]] FileStamp file_stamp(const struct stat& status);
 
+// Whether the file's times lie far enough in the past that a later change must show in its stamp.
+// File systems keep times in coarse ticks (a few milliseconds, whole seconds on some), so a file
+// rewritten within the tick of its last change, at the same size, keeps an equal stamp; a result
+// tied to a stamp that is not settled may outlive the file it was made from.
+[[nodiscard]] bool is_settled(const FileStamp& stamp);
+
 // The stamp of the file at `path` (links followed); nothing when it cannot be had.
 [[nodiscard]] std::optional<FileStamp> file_stamp(const std::string& path);
 

@@ -342,7 +342,11 @@ base::Result<std::string, FontError> get_font_preview(const std::string& path,
     log()->warn("[fonts] failed to spawn agent: {}", command.error().debug());
     outcome.svg = generate_svg_unsanitized(file, postscript, family, style, font_size);
   }
-  if (!outcome.svg && outcome.lasting && stamp) failed_previews().remember(key, *stamp, outcome.svg.error());
+  // A file changed moments ago may change again within its time stamp's tick, so its failure is
+  // not kept: the next preview asks again.
+  if (!outcome.svg && outcome.lasting && stamp && base::is_settled(*file_stamp)) {
+    failed_previews().remember(key, *stamp, outcome.svg.error());
+  }
   return std::move(outcome.svg);
 }
 

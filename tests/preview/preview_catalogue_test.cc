@@ -125,6 +125,8 @@ TEST(PreviewCatalogue, FailuresAreTheSameThroughTheAgentAndInProcess) {
 TEST(PreviewCatalogue, FailureIsRememberedUntilTheFileChanges) {
   CatalogueEnv env;
   const std::string vox = catalogue_of(env, {"vox.ttf"}).front();
+  // A failure is kept only for a file whose last change lies beyond its time stamp's tick.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3100));
   AgentTimeLimits limits = agent_time_limits();
   limits.preview = std::chrono::milliseconds(300);
   set_agent_time_limits(limits);
@@ -142,6 +144,10 @@ TEST(PreviewCatalogue, FailureIsRememberedUntilTheFileChanges) {
   fs::permissions(vox, fs::perms::group_write, fs::perm_options::add);
   EXPECT_FALSE(get_font_preview(vox, "", "", "", 12.0F).has_value());
   EXPECT_EQ(preview_runs(env).size(), 2U);
+  // The file changed a moment ago and may change again within the same tick, unseen: its
+  // failure is not kept, so the next preview asks again.
+  EXPECT_FALSE(get_font_preview(vox, "", "", "", 12.0F).has_value());
+  EXPECT_EQ(preview_runs(env).size(), 3U);
   env.use_stand_in(metadata + "printf '<svg/>'");
   const auto svg = get_font_preview(vox, "", "", "", 12.0F);
   ASSERT_TRUE(svg.has_value()) << svg.error().debug();
@@ -157,20 +163,20 @@ TEST(PreviewCatalogue, InProcessPreviewSurvivesTheFileTruncatedUnderIt) {
   const std::string bytes = golden("vox.ttf");
   std::atomic<bool> done{false};
   std::atomic<int> attempts{0};
+  std::atomic<int> rounds{0};
   std::thread rewriter([&] {
-    for (int round = 1; !done; ++round) {
+    while (!done) {
       ASSERT_EQ(::truncate(vox.c_str(), 0), 0);
       testing::write_text(vox, bytes);
-      // Now and then the file stays whole until two previews have finished; the second began
-      // after the pause, so some previews surely see the whole file whatever the machine's load.
-      if (round % 16 == 0) {
-        const int seen = attempts;
-        while (!done && attempts < seen + 2) std::this_thread::yield();
-      }
+      ++rounds;
+      // The file stays whole until two more previews have finished; the second began after the
+      // rewrite, so previews of the whole file are mixed in whatever the machine's load.
+      const int seen = attempts;
+      while (!done && attempts < seen + 2) std::this_thread::yield();
     }
   });
   int made = 0;
-  for (int i = 0; i < 2000; ++i, ++attempts) {
+  for (int i = 0; i < 200000 && (i < 2000 || rounds < 8); ++i, ++attempts) {
     const auto svg = generate_svg_unsanitized(vox, std::nullopt, "", "", 12.0F);
     if (svg.has_value()) {
       EXPECT_EQ(svg.value(), golden("vox_12.svg"));
