@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "font_json_reader.h"
-#include "font_json_writer.h"
+#include "cache_file/font_json_reader.h"
+#include "cache_file/font_json_writer.h"
 #include "home_folder.h"
 #include "parsing/bindings.h"
 #include "parsing/font_file_reader.h"

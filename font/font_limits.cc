@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "font_error.h"
-#include "font_json_writer.h"
+#include "cache_file/font_json_writer.h"
 #include "font_log.h"
 
 namespace font_lib {

@@ -1,13 +1,11 @@
-// The user's home folder, as the catalogue and the user-installed rule see it.
+// The home folder comes from the shared helper; this name stays only for the callers that still
+// reach it through the catalogue's namespace.
 #pragma once
 
-#include <optional>
-#include <string>
+#include "base/home_folder.h"
 
 namespace font_lib {
 
-// HOME when it is set and not empty, else the current user's entry in the user database.
-// An empty HOME is taken as unset so that nothing is ever placed under the file-system root.
-[[nodiscard]] std::optional<std::string> home_folder();
+using base::home_folder;
 
 }  // namespace font_lib

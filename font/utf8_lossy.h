@@ -1,13 +1,11 @@
-// The font agent's output arrives as plain bytes. Before it is read as JSON (or shown as an error
-// text) each maximal ill-formed subsequence becomes one U+FFFD, the way browsers decode UTF-8, so
-// that one bad name in an answer cannot cost the whole answer.
+// The agent's output is decoded leniently by the shared helper; this name stays only for the
+// callers that still reach it through the catalogue's namespace.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "base/utf8.h"
 
 namespace font_lib {
 
-[[nodiscard]] std::string utf8_lossy(std::string_view bytes);
+using base::utf8_lossy;
 
 }  // namespace font_lib

@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "agent_time_limits.h"
+#include "agent_client/agent_time_limits.h"
 #include "catalogue_env.h"
-#include "font_catalogue.h"
-#include "font_collect.h"
-#include "font_json_reader.h"
+#include "catalogue/font_catalogue.h"
+#include "catalogue/font_collect.h"
+#include "cache_file/font_json_reader.h"
 #include "log_capture.h"
 
 namespace font_lib {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "catalogue_env.h"
-#include "font_cache.h"
+#include "cache_file/font_cache.h"
 #include "log_capture.h"
 
 namespace font_lib {

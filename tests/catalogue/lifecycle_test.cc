@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "catalogue_env.h"
-#include "catalogue_lock.h"
-#include "font_catalogue.h"
-#include "font_collect.h"
-#include "font_json_reader.h"
-#include "font_json_writer.h"
+#include "catalogue/catalogue_lock.h"
+#include "catalogue/font_catalogue.h"
+#include "catalogue/font_collect.h"
+#include "cache_file/font_json_reader.h"
+#include "cache_file/font_json_writer.h"
 #include "log_capture.h"
-#include "modified_fonts.h"
+#include "catalogue/modified_fonts.h"
 
 namespace font_lib {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "catalogue_checks.h"
 #include "catalogue_env.h"
-#include "catalogue_lock.h"
-#include "font_cache.h"
-#include "font_catalogue.h"
+#include "catalogue/catalogue_lock.h"
+#include "cache_file/font_cache.h"
+#include "catalogue/font_catalogue.h"
 #include "log_capture.h"
 
 namespace faults {

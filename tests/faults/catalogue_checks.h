@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "catalogue_env.h"
-#include "font_collect.h"
-#include "font_json_reader.h"
+#include "catalogue/font_collect.h"
+#include "cache_file/font_json_reader.h"
 
 namespace faults {
 

@@ -20,10 +20,10 @@
 
 #include "catalogue_checks.h"
 #include "catalogue_env.h"
-#include "catalogue_lock.h"
-#include "font_catalogue.h"
+#include "catalogue/catalogue_lock.h"
+#include "catalogue/font_catalogue.h"
 #include "forked_child.h"
-#include "home_folder.h"
+#include "base/home_folder.h"
 #include "log_capture.h"
 
 namespace faults {
@@ -87,7 +87,7 @@ TEST(FileSystemFaults, NoHomeAndNoUserEntryKeepsTheCatalogueInMemory) {
         ASSERT_EQ(::setgroups(0, nullptr), 0);
         ASSERT_EQ(::setgid(kUnknownUid), 0);
         ASSERT_EQ(::setuid(kUnknownUid), 0);
-        ASSERT_EQ(font_lib::home_folder(), std::nullopt);
+        ASSERT_EQ(base::home_folder(), std::nullopt);
         ASSERT_EQ(font_lib::Cache::cache_path(), std::nullopt);
 
         LogCapture capture;

@@ -7,7 +7,7 @@
 
 #include <spdlog/sinks/stdout_sinks.h>
 
-#include "font_catalogue.h"
+#include "catalogue/font_catalogue.h"
 #include "font_log.h"
 
 int main() {

@@ -10,8 +10,8 @@
 
 #include "catalogue_checks.h"
 #include "catalogue_env.h"
-#include "catalogue_lock.h"
-#include "font_catalogue.h"
+#include "catalogue/catalogue_lock.h"
+#include "catalogue/font_catalogue.h"
 
 namespace faults {
 namespace {

@@ -1,4 +1,4 @@
-#include "font_json_reader.h"
+#include "cache_file/font_json_reader.h"
 
 #include <array>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "catalogue_lock.h"
+#include "catalogue/catalogue_lock.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 // Previews go through the font agent so that a font file which crashes or hangs the renderer takes
 // down a child process, never the app; the in-process renderer is only the fallback for a build
 // without the agent.
-#include "font_preview.h"
+#include "catalogue/font_preview.h"
 
 #include <sys/stat.h>
 
@@ -16,12 +16,12 @@
 #include <utility>
 #include <vector>
 
-#include "agent_command.h"
-#include "agent_time_limits.h"
-#include "catalogue_lock.h"
-#include "child_process.h"
+#include "agent_client/agent_command.h"
+#include "agent_client/agent_time_limits.h"
+#include "catalogue/catalogue_lock.h"
+#include "agent_client/child_process.h"
 #include "font_log.h"
-#include "fonts_mac.h"
+#include "catalogue/fonts_mac.h"
 #include "text_tools/preview.h"
 #include "text_tools/preview_serve.h"
 #include "text_tools/utf8.h"
