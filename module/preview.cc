@@ -8,7 +8,7 @@
 #include "binding/arguments.h"
 #include "binding/errors.h"
 #include "binding/values.h"
-#include "font_preview.h"
+#include "catalogue/font_preview.h"
 
 namespace desktop_native {
 namespace {

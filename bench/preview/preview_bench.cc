@@ -30,7 +30,7 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.h"
+#include "agent_client/child_process.h"
 #include "text_tools/font.h"
 #include "text_tools/preview.h"
 #include "text_tools/preview_serve.h"

@@ -36,11 +36,7 @@ using font_lib::testing::LogCapture;
 // A user id with no entry in the user database of the test machine (checked before use).
 constexpr uid_t kUnknownUid = 54321;
 
-std::string all_fonts_json() {
-  auto json = font_lib::get_all_fonts_json();
-  if (!json) throw std::runtime_error(json.error().display());
-  return std::move(json).value();
-}
+std::string all_fonts_json() { return font_lib::get_all_fonts_json(); }
 
 bool wrote_cache(const LogCapture& capture) {
   for (const auto& record : capture.records()) {

@@ -29,11 +29,7 @@ auto timed(const char* what, Step step) {
   return result;
 }
 
-std::string all_fonts_json() {
-  auto json = font_lib::get_all_fonts_json();
-  if (!json) throw std::runtime_error(json.error().display());
-  return std::move(json).value();
-}
+std::string all_fonts_json() { return font_lib::get_all_fonts_json(); }
 
 TEST(LargeFontFolder, TenThousandFilesAreAllCatalogued) {
   CatalogueEnv env;
