@@ -6,7 +6,7 @@
 
 #include "font_error.h"
 #include "cache_file/font_json_writer.h"
-#include "font_log.h"
+#include "catalogue/font_log.h"
 
 namespace font_lib {
 

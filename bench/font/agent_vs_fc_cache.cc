@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "agent_client/child_process.h"
 #include "agent_metadata.h"
 #include "bench_support.h"
-#include "agent_client/child_process.h"
 #include "cache_file/font_cache.h"
 #include "cache_file/font_json_reader.h"
 #include "cache_file/font_json_writer.h"

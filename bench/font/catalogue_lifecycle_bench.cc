@@ -22,9 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "agent_client/child_process.h"
 #include "bench_support.h"
 #include "catalogue/catalogue_lock.h"
-#include "agent_client/child_process.h"
 #include "catalogue/font_catalogue.h"
 #include "parsing/font.h"
 

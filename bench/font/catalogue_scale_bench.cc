@@ -26,8 +26,8 @@
 #include <thread>
 #include <vector>
 
-#include "bench_support.h"
 #include "agent_client/child_process.h"
+#include "bench_support.h"
 #include "catalogue/font_catalogue.h"
 
 using namespace std::chrono_literals;

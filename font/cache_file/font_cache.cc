@@ -7,10 +7,10 @@
 #include "base/files.h"
 #include "base/home_folder.h"
 #include "base/utf8.h"
-#include "cache_file/temporary_files.h"
 #include "cache_file/font_json_reader.h"
 #include "cache_file/font_json_writer.h"
-#include "font_log.h"
+#include "cache_file/temporary_files.h"
+#include "catalogue/font_log.h"
 
 namespace font_lib {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "catalogue/font_collect.h"
-#include "font_info.h"
 #include "catalogue/font_listing.h"
+#include "font_info.h"
 
 namespace font_lib {
 

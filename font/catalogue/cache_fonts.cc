@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "agent_client/agent_command.h"
-#include "base/text.h"
-#include "base/utf8.h"
 #include "agent_client/agent_time_limits.h"
 #include "agent_client/child_process.h"
+#include "base/text.h"
+#include "base/utf8.h"
 #include "cache_file/font_cache.h"
-#include "catalogue/font_collect.h"
-#include "font_error.h"
 #include "cache_file/font_json_reader.h"
 #include "cache_file/font_json_writer.h"
+#include "catalogue/font_collect.h"
+#include "catalogue/font_log.h"
+#include "font_error.h"
 #include "font_limits.h"
-#include "font_log.h"
 
 namespace font_lib {
 

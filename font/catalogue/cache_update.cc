@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "cache_file/font_cache.h"
-#include "catalogue/font_collect.h"
 #include "cache_file/font_json_writer.h"
-#include "font_log.h"
+#include "catalogue/font_collect.h"
+#include "catalogue/font_log.h"
 #include "catalogue/modified_fonts.h"
 #include "parsing/font.h"
 

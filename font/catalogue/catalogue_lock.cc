@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "font_log.h"
+#include "catalogue/font_log.h"
 
 namespace font_lib {
 

@@ -1,7 +1,7 @@
 #include "catalogue/font_catalogue.h"
 
-#include "catalogue/catalogue_lock.h"
 #include "cache_file/font_json_writer.h"
+#include "catalogue/catalogue_lock.h"
 
 namespace font_lib {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "catalogue/fonts_mac.h"
 #include "base/home_folder.h"
+#include "catalogue/fonts_mac.h"
 
 namespace font_lib {
 

@@ -20,7 +20,7 @@
 #include "agent_client/agent_time_limits.h"
 #include "catalogue/catalogue_lock.h"
 #include "agent_client/child_process.h"
-#include "font_log.h"
+#include "catalogue/font_log.h"
 #include "catalogue/fonts_mac.h"
 #include "text_tools/preview.h"
 #include "text_tools/preview_serve.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "agent_client/agent_command.h"
-#include "catalogue_env.h"
 #include "cache_file/font_cache.h"
 #include "catalogue/font_collect.h"
+#include "catalogue_env.h"
 #include "log_capture.h"
 
 namespace font_lib {

@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "agent_client/agent_time_limits.h"
-#include "catalogue/catalogue_lock.h"
 #include "cache_file/font_json_reader.h"
+#include "catalogue/catalogue_lock.h"
 
 namespace font_lib::testing {
 

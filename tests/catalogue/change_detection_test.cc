@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "agent_client/agent_time_limits.h"
-#include "catalogue_env.h"
+#include "cache_file/font_json_reader.h"
 #include "catalogue/font_catalogue.h"
 #include "catalogue/font_collect.h"
-#include "cache_file/font_json_reader.h"
+#include "catalogue_env.h"
 #include "log_capture.h"
 
 namespace font_lib {

@@ -12,14 +12,14 @@
 #include <thread>
 #include <vector>
 
-#include "catalogue_env.h"
+#include "cache_file/font_json_reader.h"
+#include "cache_file/font_json_writer.h"
 #include "catalogue/catalogue_lock.h"
 #include "catalogue/font_catalogue.h"
 #include "catalogue/font_collect.h"
-#include "cache_file/font_json_reader.h"
-#include "cache_file/font_json_writer.h"
-#include "log_capture.h"
 #include "catalogue/modified_fonts.h"
+#include "catalogue_env.h"
+#include "log_capture.h"
 
 namespace font_lib {
 namespace {

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "cache_file/font_cache.h"
+#include "catalogue/catalogue_lock.h"
+#include "catalogue/font_catalogue.h"
 #include "catalogue_checks.h"
 #include "catalogue_env.h"
-#include "catalogue/catalogue_lock.h"
-#include "cache_file/font_cache.h"
-#include "catalogue/font_catalogue.h"
 #include "log_capture.h"
 
 namespace faults {

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "catalogue_checks.h"
-#include "catalogue_env.h"
+#include "base/home_folder.h"
 #include "catalogue/catalogue_lock.h"
 #include "catalogue/font_catalogue.h"
+#include "catalogue_checks.h"
+#include "catalogue_env.h"
 #include "forked_child.h"
-#include "base/home_folder.h"
 #include "log_capture.h"
 
 namespace faults {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "catalogue_checks.h"
-#include "catalogue_env.h"
 #include "catalogue/catalogue_lock.h"
 #include "catalogue/font_catalogue.h"
+#include "catalogue_checks.h"
+#include "catalogue_env.h"
 
 namespace faults {
 namespace {

@@ -13,8 +13,8 @@
 #include <sstream>
 #include <thread>
 
-#include "cache_file/font_json_writer.h"
 #include "base/home_folder.h"
+#include "cache_file/font_json_writer.h"
 #include "log_capture.h"
 #include "temp_home.h"
 
