@@ -67,7 +67,6 @@ export interface MacOsGpuData {
  * Brings the font catalogue up to date with the font files installed now (the first call of a
  * process reads or builds the persistent cache, which can take long) and returns every font file
  * with its faces as pretty-printed JSON text of a {@link FontMap}.
- * @throws Error "Unable to fetch fonts from font library: …"
  */
 export function getFonts(): string;
 
@@ -100,7 +99,6 @@ export function getFontPreview(
  * Returns when the last update that changed the catalogue happened, in whole seconds since
  * 1970-01-01 UTC, or null when no update has changed anything yet. Never updates the catalogue
  * itself: it reports the last getFonts (or preview) call that found a change.
- * @throws Error "Unable to fetch fonts modified at from font library: …"
  */
 export function getFontsModifiedAt(): number | null;
 
@@ -108,7 +106,6 @@ export function getFontsModifiedAt(): number | null;
  * Returns the fonts that the last changing update added or altered, as pretty-printed JSON text
  * of a {@link FontMap} ("{}" when that update only removed files), or null when no update has
  * changed anything yet. Never updates the catalogue itself.
- * @throws Error "Unable to fetch modified fonts from font library: …"
  */
 export function getModifiedFonts(): string | null;
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "base/home_folder.h"
-#include "font_json_reader.h"
-#include "font_json_writer.h"
+#include "cache_file/font_json_reader.h"
+#include "cache_file/font_json_writer.h"
 #include "parsing/bindings.h"
 #include "parsing/font_file_reader.h"
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/text.h"
+
 namespace font_lib {
 
 // A message, possibly with the system error underneath it. Display shows the message only.
@@ -24,7 +26,6 @@ enum class FontErrorKind : std::uint8_t {
   FailedToCorrectPath,
   SpawnFailure,
   FailedToGenerateSvg,
-  Other,
 };
 
 class FontError {
@@ -34,10 +35,9 @@ class FontError {
                                                         std::optional<std::string> postscript);
   [[nodiscard]] static FontError spawn_failure(Error error);
   [[nodiscard]] static FontError failed_to_generate_svg(Error error);
-  [[nodiscard]] static FontError other(Error error);
 
   [[nodiscard]] FontErrorKind kind() const noexcept { return kind_; }
-  // The carried error of the last three kinds; empty for the two path kinds.
+  // The carried error of the last two kinds; empty for the two path kinds.
   [[nodiscard]] const Error& error() const noexcept { return error_; }
 
   [[nodiscard]] std::string display() const;
@@ -52,9 +52,6 @@ class FontError {
   std::optional<std::string> postscript_;
   Error error_;
 };
-
-// A text in double quotes with backslash escapes, the way paths and names appear in messages.
-[[nodiscard]] std::string debug_quoted(std::string_view text);
 
 // Some("name") or None.
 [[nodiscard]] std::string debug_optional(const std::optional<std::string>& text);

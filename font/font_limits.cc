@@ -4,9 +4,10 @@
 
 #include <fmt/format.h>
 
+#include "base/text.h"
+#include "cache_file/font_json_writer.h"
 #include "font_error.h"
-#include "font_json_writer.h"
-#include "font_log.h"
+#include "catalogue/font_log.h"
 
 namespace font_lib {
 
@@ -78,7 +79,7 @@ void drop_fonts_over_limits(FontMap& fonts) {
       continue;
     }
     log()->warn("[fonts] font file left out of the catalogue, it has {}: {}", limit_text(limit),
-                debug_quoted(it->first));
+                base::quoted(it->first));
     it = fonts.erase(it);
   }
 }

@@ -5,8 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "font_catalogue.h"
-#include "napi/errors.h"
+#include "catalogue/font_catalogue.h"
 #include "napi/loader.h"
 #include "napi/status.h"
 #include "napi/values.h"
@@ -90,36 +89,21 @@ napi_value fonts_string(napi_env env, std::shared_ptr<const std::string> json) {
   return made;
 }
 
-[[noreturn]] void throw_font_error(napi_env env, const char* prefix, const font_lib::FontError& error) {
-  napi::throw_error(env, prefix + error.display());
-}
-
 }  // namespace
 
 napi_value get_fonts(napi::CallContext& call) {
-  auto fonts = font_lib::get_all_fonts_json_shared();
-  if (!fonts) throw_font_error(call.env(), "Unable to fetch fonts from font library: ", fonts.error());
-  return fonts_string(call.env(), std::move(fonts.value()));
+  return fonts_string(call.env(), font_lib::get_all_fonts_json_shared());
 }
 
 napi_value get_fonts_modified_at(napi::CallContext& call) {
-  const auto modified_at = font_lib::get_cache_modified_at();
-  if (!modified_at) {
-    throw_font_error(call.env(), "Unable to fetch fonts modified at from font library: ",
-                     modified_at.error());
-  }
-  const auto& seconds = modified_at.value();
+  const auto seconds = font_lib::get_cache_modified_at();
   // Seconds since 1970 stay far below 2^53, where a double stops holding every integer.
   return seconds ? napi::make_number(call.env(), static_cast<double>(*seconds))
                  : napi::make_null(call.env());
 }
 
 napi_value get_modified_fonts(napi::CallContext& call) {
-  const auto fonts = font_lib::get_cache_modified_fonts_json();
-  if (!fonts) {
-    throw_font_error(call.env(), "Unable to fetch modified fonts from font library: ", fonts.error());
-  }
-  const auto& json = fonts.value();
+  const auto json = font_lib::get_cache_modified_fonts_json();
   return json ? napi::make_string(call.env(), *json) : napi::make_null(call.env());
 }
 

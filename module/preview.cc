@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "font_preview.h"
+#include "catalogue/font_preview.h"
 #include "napi/arguments.h"
 #include "napi/errors.h"
 #include "napi/values.h"

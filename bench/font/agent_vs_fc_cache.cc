@@ -17,12 +17,12 @@
 #include <thread>
 #include <vector>
 
+#include "agent_client/child_process.h"
 #include "agent_metadata.h"
 #include "bench_support.h"
-#include "child_process.h"
-#include "font_cache.h"
-#include "font_json_reader.h"
-#include "font_json_writer.h"
+#include "cache_file/font_cache.h"
+#include "cache_file/font_json_reader.h"
+#include "cache_file/font_json_writer.h"
 
 using namespace std::chrono_literals;
 using namespace font_bench;

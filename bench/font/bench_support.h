@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "agent_client/child_process.h"
 
 namespace font_bench {
 

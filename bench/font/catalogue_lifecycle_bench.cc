@@ -22,10 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include "agent_client/child_process.h"
 #include "bench_support.h"
-#include "catalogue_lock.h"
-#include "child_process.h"
-#include "font_catalogue.h"
+#include "catalogue/catalogue_lock.h"
+#include "catalogue/font_catalogue.h"
 #include "parsing/font.h"
 
 using namespace std::chrono_literals;
@@ -43,8 +43,7 @@ long status_kb(const std::string& field) {
 }
 
 bool fonts_json_ok() {
-  const auto json = font_lib::get_all_fonts_json();
-  return json.has_value() && json.value().size() > 2;
+  return font_lib::get_all_fonts_json().size() > 2;
 }
 
 bool run_ok(const std::vector<std::string>& argv) {
@@ -83,7 +82,7 @@ int main(int argc, char** argv) {
   const long hwm_after_build = status_kb("VmHWM");
   rusage children{};
   ::getrusage(RUSAGE_CHILDREN, &children);
-  const std::size_t catalogued = font_lib::get_all_fonts().value().size();
+  const std::size_t catalogued = font_lib::get_all_fonts().size();
 
   const auto more = time_runs(runs - 1, [&] {
     fs::remove(cache_file);

@@ -26,9 +26,9 @@
 #include <thread>
 #include <vector>
 
+#include "agent_client/child_process.h"
 #include "bench_support.h"
-#include "child_process.h"
-#include "font_catalogue.h"
+#include "catalogue/font_catalogue.h"
 
 using namespace std::chrono_literals;
 using namespace font_bench;
@@ -47,8 +47,7 @@ long status_kb(const std::string& field) {
 }
 
 bool fonts_json_ok() {
-  const auto json = font_lib::get_all_fonts_json();
-  return json.has_value() && json.value().size() > 2;
+  return font_lib::get_all_fonts_json().size() > 2;
 }
 
 // The child's side: one first call, then unchanged calls, in a fresh process.

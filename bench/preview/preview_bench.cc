@@ -28,8 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "agent_client/child_process.h"
 #include "base/files.h"
-#include "child_process.h"
 #include "text_tools/font.h"
 #include "text_tools/preview.h"
 #include "text_tools/preview_serve.h"

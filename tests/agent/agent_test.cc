@@ -13,10 +13,10 @@
 #include <set>
 #include <sstream>
 
-#include "child_process.h"
-#include "font_collect.h"
-#include "font_json_reader.h"
-#include "font_json_writer.h"
+#include "agent_client/child_process.h"
+#include "catalogue/font_collect.h"
+#include "cache_file/font_json_reader.h"
+#include "cache_file/font_json_writer.h"
 
 namespace font_lib {
 namespace {

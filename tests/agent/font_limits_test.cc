@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "catalogue_env.h"
-#include "font_cache.h"
+#include "cache_file/font_cache.h"
 #include "font_limits.h"
 #include "log_capture.h"
 

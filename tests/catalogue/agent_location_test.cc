@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "agent_command.h"
+#include "agent_client/agent_command.h"
+#include "cache_file/font_cache.h"
+#include "catalogue/font_collect.h"
 #include "catalogue_env.h"
-#include "font_cache.h"
-#include "font_collect.h"
 #include "log_capture.h"
 
 namespace font_lib {

@@ -27,9 +27,9 @@
 #include <thread>
 #include <vector>
 
-#include "agent_time_limits.h"
-#include "catalogue_lock.h"
-#include "font_json_reader.h"
+#include "agent_client/agent_time_limits.h"
+#include "cache_file/font_json_reader.h"
+#include "catalogue/catalogue_lock.h"
 
 namespace font_lib::testing {
 

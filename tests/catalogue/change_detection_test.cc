@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "agent_time_limits.h"
+#include "agent_client/agent_time_limits.h"
+#include "cache_file/font_json_reader.h"
+#include "catalogue/font_catalogue.h"
+#include "catalogue/font_collect.h"
 #include "catalogue_env.h"
-#include "font_catalogue.h"
-#include "font_collect.h"
-#include "font_json_reader.h"
 #include "log_capture.h"
 
 namespace font_lib {
@@ -32,8 +32,8 @@ using testing::LogCapture;
 using Level = spdlog::level::level_enum;
 namespace fs = std::filesystem;
 
-FontMap all_fonts() { return get_all_fonts().value(); }
-std::optional<FontMap> modified_fonts() { return get_cache_modified_fonts().value(); }
+FontMap all_fonts() { return get_all_fonts(); }
+std::optional<FontMap> modified_fonts() { return get_cache_modified_fonts(); }
 
 // Every font file under the font folder, as a catalogue built from nothing would hold it.
 FontMap faces_under(const fs::path& folder) {
@@ -120,7 +120,7 @@ TEST(ChangeDetection, EveryKindOfChangeIsSeenOnTheNextCall) {
       expected[path] = seen.at(path);
     }
     EXPECT_EQ(modified_fonts(), expected);
-    EXPECT_EQ(get_all_fonts_json().value(), get_all_fonts_json().value());
+    EXPECT_EQ(get_all_fonts_json(), get_all_fonts_json());
     // And nothing further on the call after.
     EXPECT_EQ(all_fonts(), seen);
     EXPECT_EQ(modified_fonts(), expected);

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "cache_file/font_cache.h"
 #include "catalogue_env.h"
-#include "font_cache.h"
 #include "log_capture.h"
 
 namespace font_lib {

@@ -12,14 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include "cache_file/font_json_reader.h"
+#include "cache_file/font_json_writer.h"
+#include "catalogue/catalogue_lock.h"
+#include "catalogue/font_catalogue.h"
+#include "catalogue/font_collect.h"
+#include "catalogue/modified_fonts.h"
 #include "catalogue_env.h"
-#include "catalogue_lock.h"
-#include "font_catalogue.h"
-#include "font_collect.h"
-#include "font_json_reader.h"
-#include "font_json_writer.h"
 #include "log_capture.h"
-#include "modified_fonts.h"
 
 namespace font_lib {
 namespace {
@@ -57,14 +57,10 @@ Cache stored_cache(const CatalogueEnv& env) {
   return *cache;
 }
 
-FontMap all_fonts() {
-  auto fonts = get_all_fonts();
-  if (!fonts) throw std::runtime_error(fonts.error().display());
-  return std::move(fonts).value();
-}
+FontMap all_fonts() { return get_all_fonts(); }
 
-std::optional<FontMap> modified_fonts() { return get_cache_modified_fonts().value(); }
-std::optional<std::int64_t> modified_at() { return get_cache_modified_at().value(); }
+std::optional<FontMap> modified_fonts() { return get_cache_modified_fonts(); }
+std::optional<std::int64_t> modified_at() { return get_cache_modified_at(); }
 
 // A catalogue built with the real agent from the named fixtures.
 class Lifecycle : public ::testing::Test {
@@ -99,10 +95,10 @@ TEST_F(Lifecycle, FirstRunBuildsAndWritesTheCatalogueWithoutRecordingAChange) {
                                     {Level::info, "[fonts] wrote font_cache to disk."}}));
   EXPECT_EQ(fonts, faces_of(paths));
   EXPECT_EQ(fonts.size(), 5U);
-  EXPECT_EQ(get_all_fonts_json().value(), write_font_map_json(fonts));
+  EXPECT_EQ(get_all_fonts_json(), write_font_map_json(fonts));
   EXPECT_EQ(modified_at(), std::nullopt);
   EXPECT_EQ(modified_fonts(), std::nullopt);
-  EXPECT_EQ(get_cache_modified_fonts_json().value(), std::nullopt);
+  EXPECT_EQ(get_cache_modified_fonts_json(), std::nullopt);
 
   const Cache stored = stored_cache(env_);
   EXPECT_EQ(stored.fonts, fonts);
@@ -171,7 +167,7 @@ TEST_F(Lifecycle, AddedFontIsExactlyTheModifiedFontsUntilTheNextChange) {
   EXPECT_EQ(fonts.size(), 3U);
   const FontMap expected = faces_of({added});
   EXPECT_EQ(modified_fonts(), expected);
-  EXPECT_EQ(get_cache_modified_fonts_json().value(), write_font_map_json(expected));
+  EXPECT_EQ(get_cache_modified_fonts_json(), write_font_map_json(expected));
   ASSERT_TRUE(modified_at().has_value());
   EXPECT_GE(*modified_at(), before);
   EXPECT_LE(*modified_at(), after);
@@ -208,7 +204,7 @@ TEST_F(Lifecycle, RemovedFontIsLoggedAndLeavesAnEmptyModifiedMap) {
   EXPECT_EQ(fonts.count(removed), 0U);
   EXPECT_EQ(fonts.size(), 2U);
   EXPECT_EQ(modified_fonts(), FontMap{});
-  EXPECT_EQ(get_cache_modified_fonts_json().value(), "{}");
+  EXPECT_EQ(get_cache_modified_fonts_json(), "{}");
   EXPECT_TRUE(modified_at().has_value());
   EXPECT_EQ(stored_cache(env_).fonts_cached_at.count(removed), 0U);
 }
@@ -294,7 +290,7 @@ TEST_F(Lifecycle, ConcurrentFirstCallsBuildTheCatalogueOnce) {
   std::vector<std::string> results(4);
   {
     std::vector<std::jthread> threads;
-    for (auto& result : results) threads.emplace_back([&result] { result = get_all_fonts_json().value(); });
+    for (auto& result : results) threads.emplace_back([&result] { result = get_all_fonts_json(); });
   }
   const auto infos = texts_at(capture, Level::info);
   EXPECT_EQ(std::count(infos.begin(), infos.end(), "[fonts] creating new font_cache."), 1);

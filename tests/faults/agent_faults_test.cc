@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "cache_file/font_cache.h"
+#include "catalogue/catalogue_lock.h"
+#include "catalogue/font_catalogue.h"
 #include "catalogue_checks.h"
 #include "catalogue_env.h"
-#include "catalogue_lock.h"
-#include "font_cache.h"
-#include "font_catalogue.h"
 #include "log_capture.h"
 
 namespace faults {
@@ -22,11 +22,7 @@ using font_lib::testing::CatalogueEnv;
 using font_lib::testing::LogCapture;
 using Level = spdlog::level::level_enum;
 
-std::string all_fonts_json() {
-  auto json = font_lib::get_all_fonts_json();
-  if (!json) throw std::runtime_error(json.error().display());
-  return std::move(json).value();
-}
+std::string all_fonts_json() { return font_lib::get_all_fonts_json(); }
 
 std::vector<std::string> warnings(const LogCapture& capture) {
   std::vector<std::string> texts;
@@ -181,7 +177,7 @@ TEST(AgentFaults, KnownFontFileThatVanishesBeforeParsingIsRemovedNextTime) {
     EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const auto& record) {
       return record.text == "[fonts] removed " + vanishing + " from font_cache.";
     }));
-    EXPECT_EQ(font_lib::get_cache_modified_fonts().value(), FontMap{});
+    EXPECT_EQ(font_lib::get_cache_modified_fonts(), FontMap{});
     expect_stored(env, faces_of({kept}), {kept});
   }
 }

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "cache_file/font_json_reader.h"
+#include "catalogue/font_collect.h"
 #include "catalogue_env.h"
-#include "font_collect.h"
-#include "font_json_reader.h"
 
 namespace faults {
 

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "agent_client/child_process.h"
 #include "catalogue_checks.h"
 #include "catalogue_env.h"
-#include "child_process.h"
 
 #ifndef VEXLO_GET_FONTS_PROGRAM
 #error "the build passes the path of the getFonts program"

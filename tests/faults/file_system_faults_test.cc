@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "base/home_folder.h"
+#include "catalogue/catalogue_lock.h"
+#include "catalogue/font_catalogue.h"
 #include "catalogue_checks.h"
 #include "catalogue_env.h"
-#include "catalogue_lock.h"
-#include "font_catalogue.h"
 #include "forked_child.h"
-#include "home_folder.h"
 #include "log_capture.h"
 
 namespace faults {
@@ -36,11 +36,7 @@ using font_lib::testing::LogCapture;
 // A user id with no entry in the user database of the test machine (checked before use).
 constexpr uid_t kUnknownUid = 54321;
 
-std::string all_fonts_json() {
-  auto json = font_lib::get_all_fonts_json();
-  if (!json) throw std::runtime_error(json.error().display());
-  return std::move(json).value();
-}
+std::string all_fonts_json() { return font_lib::get_all_fonts_json(); }
 
 bool wrote_cache(const LogCapture& capture) {
   for (const auto& record : capture.records()) {
@@ -87,7 +83,7 @@ TEST(FileSystemFaults, NoHomeAndNoUserEntryKeepsTheCatalogueInMemory) {
         ASSERT_EQ(::setgroups(0, nullptr), 0);
         ASSERT_EQ(::setgid(kUnknownUid), 0);
         ASSERT_EQ(::setuid(kUnknownUid), 0);
-        ASSERT_EQ(font_lib::home_folder(), std::nullopt);
+        ASSERT_EQ(base::home_folder(), std::nullopt);
         ASSERT_EQ(font_lib::Cache::cache_path(), std::nullopt);
 
         LogCapture capture;

@@ -7,19 +7,14 @@
 
 #include <spdlog/sinks/stdout_sinks.h>
 
-#include "font_catalogue.h"
-#include "font_log.h"
+#include "catalogue/font_catalogue.h"
+#include "catalogue/font_log.h"
 
 int main() {
   auto sink = std::make_shared<spdlog::sinks::stderr_sink_st>();
   sink->set_pattern("%v");
   font_lib::log()->sinks().push_back(sink);
   font_lib::log()->set_level(spdlog::level::info);
-  const auto json = font_lib::get_all_fonts_json();
-  if (!json) {
-    std::fprintf(stderr, "getFonts failed: %s\n", json.error().display().c_str());
-    return 1;
-  }
-  const std::string& text = json.value();
+  const std::string text = font_lib::get_all_fonts_json();
   return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() ? 0 : 1;
 }

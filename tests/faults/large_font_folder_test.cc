@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue_lock.h"
+#include "catalogue/font_catalogue.h"
 #include "catalogue_checks.h"
 #include "catalogue_env.h"
-#include "catalogue_lock.h"
-#include "font_catalogue.h"
 
 namespace faults {
 namespace {
@@ -29,11 +29,7 @@ auto timed(const char* what, Step step) {
   return result;
 }
 
-std::string all_fonts_json() {
-  auto json = font_lib::get_all_fonts_json();
-  if (!json) throw std::runtime_error(json.error().display());
-  return std::move(json).value();
-}
+std::string all_fonts_json() { return font_lib::get_all_fonts_json(); }
 
 TEST(LargeFontFolder, TenThousandFilesAreAllCatalogued) {
   CatalogueEnv env;

@@ -1,4 +1,4 @@
-#include "font_cache.h"
+#include "cache_file/font_cache.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -13,8 +13,8 @@
 #include <sstream>
 #include <thread>
 
-#include "font_json_writer.h"
-#include "home_folder.h"
+#include "base/home_folder.h"
+#include "cache_file/font_json_writer.h"
 #include "log_capture.h"
 #include "temp_home.h"
 
@@ -86,7 +86,7 @@ TEST(CacheFile, EmptyHomeFallsBackToUserDatabase) {
   ::setenv("HOME", "", 1);
   const passwd* entry = ::getpwuid(::getuid());
   ASSERT_NE(entry, nullptr);
-  EXPECT_EQ(home_folder(), std::string(entry->pw_dir));
+  EXPECT_EQ(base::home_folder(), std::string(entry->pw_dir));
 }
 
 TEST(CacheFile, SaveThenReadLogsAndRoundTrips) {

@@ -1,5 +1,5 @@
 // The pipes and limits under the catalogue's agent runs, with plain shell commands as children.
-#include "child_process.h"
+#include "agent_client/child_process.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

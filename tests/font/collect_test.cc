@@ -1,4 +1,4 @@
-#include "font_collect.h"
+#include "catalogue/font_collect.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "fonts_mac.h"
+#include "catalogue/fonts_mac.h"
 #include "temp_home.h"
 
 namespace font_lib {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
+
 namespace font_lib {
 namespace {
 
@@ -26,8 +28,6 @@ TEST(FontError, DisplayAndDiagnosticTexts) {
       {FontError::failed_to_generate_svg({"process returned empty SVG", std::nullopt}),
        "failed to generate SVG: process returned empty SVG",
        "FailedToGenerateSvg(process returned empty SVG)"},
-      {FontError::other({"failed to serialize fonts", std::nullopt}), "failed to serialize fonts",
-       "Other(failed to serialize fonts)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.error.display(), c.display);
@@ -36,8 +36,8 @@ TEST(FontError, DisplayAndDiagnosticTexts) {
 }
 
 TEST(FontError, QuotedTextEscapesControls) {
-  EXPECT_EQ(debug_quoted("a\tb\x01\x7f\0c\xC3\xA9"), "\"a\\tb\\u{1}\\u{7f}\"");
-  EXPECT_EQ(debug_quoted(std::string_view("a\0\x1b\xC3\xA9", 5)), "\"a\\0\\u{1b}\xC3\xA9\"");
+  EXPECT_EQ(base::quoted("a\tb\x01\x7f\0c\xC3\xA9"), "\"a\\tb\\u{1}\\u{7f}\"");
+  EXPECT_EQ(base::quoted(std::string_view("a\0\x1b\xC3\xA9", 5)), "\"a\\0\\u{1b}\xC3\xA9\"");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "font_json_reader.h"
+#include "cache_file/font_json_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "font_json_writer.h"
+#include "cache_file/font_json_writer.h"
 
 namespace font_lib {
 namespace {

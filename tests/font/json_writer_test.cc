@@ -1,4 +1,4 @@
-#include "font_json_writer.h"
+#include "cache_file/font_json_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "font_cache.h"
+#include "cache_file/font_cache.h"
 #include "temp_home.h"
 
 namespace font_lib {

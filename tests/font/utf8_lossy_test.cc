@@ -1,4 +1,4 @@
-#include "utf8_lossy.h"
+#include "base/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace font_lib {
+namespace base {
 namespace {
 
 constexpr const char* R = "\xEF\xBF\xBD";  // U+FFFD
@@ -31,4 +31,4 @@ TEST(Utf8Lossy, EachMaximalIllFormedSubpartBecomesOneReplacement) {
 }
 
 }  // namespace
-}  // namespace font_lib
+}  // namespace base

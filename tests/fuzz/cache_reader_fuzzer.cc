@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "font_json_reader.h"
-#include "font_json_writer.h"
+#include "cache_file/font_json_reader.h"
+#include "cache_file/font_json_writer.h"
 #include "fuzz_check.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "agent_metadata.h"
-#include "font_json_reader.h"
-#include "font_json_writer.h"
+#include "cache_file/font_json_reader.h"
+#include "cache_file/font_json_writer.h"
 #include "fuzz_check.h"
 #include "scratch_file.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "catalogue_env.h"
-#include "font_preview.h"
-#include "fonts_mac.h"
+#include "catalogue/font_preview.h"
+#include "catalogue/fonts_mac.h"
 #include "temp_home.h"
 
 namespace font_lib {

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "agent_time_limits.h"
-#include "catalogue_lock.h"
-#include "font_preview.h"
+#include "agent_client/agent_time_limits.h"
+#include "catalogue/catalogue_lock.h"
+#include "catalogue/font_preview.h"
 #include "preview_env.h"
 
 namespace font_lib {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "catalogue_env.h"
-#include "catalogue_lock.h"
+#include "catalogue/catalogue_lock.h"
 
 namespace font_lib::testing {
 

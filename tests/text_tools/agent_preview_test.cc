@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "agent_client/child_process.h"
 #include "fixtures.h"
 #include "text_tools/agent_preview.h"
 #include "text_tools/preview.h"

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "child_process.h"
+#include "agent_client/child_process.h"
 #include "fixtures.h"
 #include "png_reader.h"
 #include "text_tools/preview.h"

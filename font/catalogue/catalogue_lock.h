@@ -7,7 +7,7 @@
 #include <mutex>
 #include <utility>
 
-#include "font_cache.h"
+#include "cache_file/font_cache.h"
 
 namespace font_lib {
 

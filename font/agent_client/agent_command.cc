@@ -1,4 +1,4 @@
-#include "agent_command.h"
+#include "agent_client/agent_command.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "font_collect.h"
+#include "catalogue/font_collect.h"
 
 #include <sys/stat.h>
 
@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "fonts_mac.h"
-#include "home_folder.h"
+#include "base/home_folder.h"
+#include "catalogue/fonts_mac.h"
 
 namespace font_lib {
 
@@ -53,7 +53,7 @@ std::int64_t status_change_time(const std::string& path) {
 }
 
 bool is_user_installed(const std::string& path) {
-  const auto home = home_folder();
+  const auto home = base::home_folder();
   if (!home) return false;
   const auto canonical_home = canonical_path(*home);
   const auto canonical_file = canonical_path(path);

@@ -1,4 +1,4 @@
-#include "fonts_mac.h"
+#include "catalogue/fonts_mac.h"
 
 #include <sys/stat.h>
 
@@ -7,8 +7,8 @@
 
 #include <hb.h>
 
+#include "base/home_folder.h"
 #include "base/utf8.h"
-#include "home_folder.h"
 
 namespace font_lib::fonts_mac {
 
@@ -38,24 +38,6 @@ bool is_letter_or_number(std::uint32_t code_point) {
   }
 }
 
-void append_utf8(std::string& out, std::uint32_t code_point) {
-  if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    out += static_cast<char>(0xC0 | (code_point >> 6));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    out += static_cast<char>(0xE0 | (code_point >> 12));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code_point >> 18));
-    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-}
-
 // The folder part of `path` with a separator to append a name to: "/a/" for "/a/b.ttf", "/" for
 // "/b.ttf", "" for a bare "b.ttf" (the working folder). Nothing when the path names no file at
 // all ("/" or the empty path).
@@ -77,7 +59,7 @@ bool is_readable_data(const std::string& path) {
 }  // namespace
 
 bool is_file_owned_by_user(const std::string& path) {
-  const auto home = home_folder();
+  const auto home = base::home_folder();
   if (!home) return false;
   struct stat file_status {};
   if (::stat(path.c_str(), &file_status) != 0) return false;
@@ -96,7 +78,7 @@ std::string abbreviate_postscript_name(std::string_view name) {
       count = 0;
     }
     if (count < limit && (c == '_' || is_letter_or_number(c))) {
-      append_utf8(abbreviation, c);
+      base::append_utf8(abbreviation, c);
       ++count;
     }
   }

@@ -10,11 +10,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "font_cache.h"
-#include "font_collect.h"
-#include "font_json_writer.h"
-#include "font_log.h"
-#include "modified_fonts.h"
+#include "cache_file/font_cache.h"
+#include "cache_file/font_json_writer.h"
+#include "catalogue/font_collect.h"
+#include "catalogue/font_log.h"
+#include "catalogue/modified_fonts.h"
 #include "parsing/font.h"
 
 #ifndef VEXLO_EXCLUDED_VENDOR_MARKER

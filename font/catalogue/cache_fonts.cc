@@ -9,17 +9,18 @@
 #include <utility>
 #include <vector>
 
-#include "agent_command.h"
-#include "agent_time_limits.h"
-#include "child_process.h"
-#include "font_cache.h"
-#include "font_collect.h"
+#include "agent_client/agent_command.h"
+#include "agent_client/agent_time_limits.h"
+#include "agent_client/child_process.h"
+#include "base/text.h"
+#include "base/utf8.h"
+#include "cache_file/font_cache.h"
+#include "cache_file/font_json_reader.h"
+#include "cache_file/font_json_writer.h"
+#include "catalogue/font_collect.h"
+#include "catalogue/font_log.h"
 #include "font_error.h"
-#include "font_json_reader.h"
-#include "font_json_writer.h"
 #include "font_limits.h"
-#include "font_log.h"
-#include "utf8_lossy.h"
 
 namespace font_lib {
 
@@ -34,7 +35,7 @@ std::string debug_list(const std::vector<std::string>& paths) {
   std::string out = "[";
   for (std::size_t i = 0; i < paths.size(); ++i) {
     if (i > 0) out += ", ";
-    out += debug_quoted(paths[i]);
+    out += base::quoted(paths[i]);
   }
   out += ']';
   return out;
@@ -77,7 +78,7 @@ Answer ask_agent(const AgentCommand& base, const std::vector<std::string>& paths
     return {};
   }
   if (run.out_overflowed || run.out.empty()) return {};
-  return {read_font_map_json(utf8_lossy(run.out)).value_or(FontMap{}), false};
+  return {read_font_map_json(base::utf8_lossy(run.out)).value_or(FontMap{}), false};
 }
 
 Answer ask_for_paths(const std::vector<std::string>& paths) {
@@ -124,13 +125,13 @@ void Cache::cache_fonts(std::vector<std::string> paths) {
           // until it changes, so it costs one time limit rather than one per update.
           log()->warn("[fonts] font agent timed out on {}; not asked for again in this process "
                       "unless the file changes",
-                      debug_quoted(path));
+                      base::quoted(path));
           hung.insert(path);
           memo.timed_out.insert_or_assign(path, before_run);
           continue;
         }
         if (single.empty()) {
-          log()->warn("[fonts] failed to parse font: {}", debug_quoted(path));
+          log()->warn("[fonts] failed to parse font: {}", base::quoted(path));
           continue;
         }
         for (auto& [key, faces] : single) results.insert_or_assign(key, std::move(faces));

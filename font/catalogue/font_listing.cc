@@ -2,7 +2,7 @@
 // whether the list may have changed, and the list is taken from them straight, without the round
 // trip through CoreFoundation URLs that `get_font_paths` makes; on macOS the font manager is
 // asked every time.
-#include "font_listing.h"
+#include "catalogue/font_listing.h"
 
 #ifndef __APPLE__
 #include <CoreText/StandInFontFolders.h>

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "font_cache.h"
+#include "cache_file/font_cache.h"
 #include "font_info.h"
 
 namespace font_lib {

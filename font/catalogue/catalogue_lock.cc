@@ -1,10 +1,10 @@
-#include "catalogue_lock.h"
+#include "catalogue/catalogue_lock.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "font_log.h"
+#include "catalogue/font_log.h"
 
 namespace font_lib {
 

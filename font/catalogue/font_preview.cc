@@ -1,7 +1,7 @@
 // Previews go through the font agent so that a font file which crashes or hangs the renderer takes
 // down a child process, never the app; the in-process renderer is only the fallback for a build
 // without the agent.
-#include "font_preview.h"
+#include "catalogue/font_preview.h"
 
 #include <cmath>
 #include <cstddef>
@@ -13,18 +13,17 @@
 #include <utility>
 #include <vector>
 
-#include "agent_command.h"
-#include "agent_time_limits.h"
+#include "agent_client/agent_command.h"
+#include "agent_client/agent_time_limits.h"
+#include "agent_client/child_process.h"
 #include "base/file_stamp.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "catalogue_lock.h"
-#include "child_process.h"
-#include "font_log.h"
-#include "fonts_mac.h"
+#include "catalogue/catalogue_lock.h"
+#include "catalogue/font_log.h"
+#include "catalogue/fonts_mac.h"
 #include "text_tools/preview.h"
 #include "text_tools/preview_serve.h"
-#include "utf8_lossy.h"
 
 namespace font_lib {
 
@@ -92,10 +91,10 @@ Outcome interpret(const ChildOutput& run, std::chrono::milliseconds limit) {
   }
   if (run.wait_error) return {agent_failure("failed to wait for the font agent", run.wait_error), false};
   // Whatever the exit status, a message means failure and an SVG without one means success.
-  std::string message = utf8_lossy(run.err);
+  std::string message = base::utf8_lossy(run.err);
   if (!message.empty()) return {svg_failure(std::move(message))};
   if (run.out_overflowed) return {too_large()};
-  std::string svg = utf8_lossy(run.out);
+  std::string svg = base::utf8_lossy(run.out);
   if (is_blank(svg)) return {svg_failure("process returned empty SVG")};
   return {std::move(svg)};
 }
@@ -262,7 +261,7 @@ base::Result<std::string, FontError> generate_svg_unsanitized(
   bindings::PreviewResult result = bindings::MakeSVG(path, font_size, postscript.value_or(""),
                                                      family.value_or(""), style.value_or(""), std::string());
   // The same error as the agent's: its message is what the agent would write to standard error.
-  if (!result) return svg_failure(utf8_lossy(std::string(bindings::PreviewFailureMessage(result.error()))));
+  if (!result) return svg_failure(base::utf8_lossy(std::string(bindings::PreviewFailureMessage(result.error()))));
   if (result->size() > MAX_SVG_BYTES) return too_large();
   return std::move(*result);
 }

@@ -1,42 +1,40 @@
-#include "font_catalogue.h"
+#include "catalogue/font_catalogue.h"
 
-#include "catalogue_lock.h"
-#include "font_json_writer.h"
+#include "cache_file/font_json_writer.h"
+#include "catalogue/catalogue_lock.h"
 
 namespace font_lib {
 
-FontResult<FontMap> get_all_fonts() {
+FontMap get_all_fonts() {
   const auto cache = lock_catalogue();
   if (!cache.just_built()) cache->update_cache_if_needed();
   return cache->fonts;
 }
 
-FontResult<std::string> get_all_fonts_json() {
-  auto shared = get_all_fonts_json_shared();
-  if (!shared) return shared.error();
-  return std::string(*shared.value());
+std::string get_all_fonts_json() {
+  return std::string(*get_all_fonts_json_shared());
 }
 
 // Written from the catalogue under the lock only when it changed since the last text; writing a
 // FontMap cannot fail.
-FontResult<std::shared_ptr<const std::string>> get_all_fonts_json_shared() {
+std::shared_ptr<const std::string> get_all_fonts_json_shared() {
   const auto cache = lock_catalogue();
   if (!cache.just_built()) cache->update_cache_if_needed();
   return cache->fonts_json();
 }
 
-FontResult<std::optional<FontMap>> get_cache_modified_fonts() {
+std::optional<FontMap> get_cache_modified_fonts() {
   const auto cache = lock_catalogue();
   return cache->modified_fonts;
 }
 
-FontResult<std::optional<std::string>> get_cache_modified_fonts_json() {
+std::optional<std::string> get_cache_modified_fonts_json() {
   const auto cache = lock_catalogue();
   if (!cache->modified_fonts) return std::optional<std::string>();
   return std::optional<std::string>(write_font_map_json(*cache->modified_fonts));
 }
 
-FontResult<std::optional<std::int64_t>> get_cache_modified_at() {
+std::optional<std::int64_t> get_cache_modified_at() {
   const auto cache = lock_catalogue();
   return cache->modified_at;
 }

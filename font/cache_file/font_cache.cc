@@ -1,16 +1,16 @@
-#include "font_cache.h"
+#include "cache_file/font_cache.h"
 
 #include <chrono>
 #include <filesystem>
 #include <system_error>
 
-#include <simdjson.h>
-
-#include "file_io.h"
-#include "font_json_reader.h"
-#include "font_json_writer.h"
-#include "font_log.h"
-#include "home_folder.h"
+#include "base/files.h"
+#include "base/home_folder.h"
+#include "base/utf8.h"
+#include "cache_file/font_json_reader.h"
+#include "cache_file/font_json_writer.h"
+#include "cache_file/temporary_files.h"
+#include "catalogue/font_log.h"
 
 namespace font_lib {
 
@@ -33,14 +33,14 @@ std::string join(std::string base, std::string_view part) {
 }  // namespace
 
 std::optional<std::string> Cache::cache_path() {
-  const auto home = home_folder();
+  const auto home = base::home_folder();
   if (!home) return std::nullopt;
   const std::string folder = join(join(*home, SUPPORT_FOLDER), APP_FOLDER);
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) return std::nullopt;
   std::string path = join(folder, CACHE_FILE);
-  if (!simdjson::validate_utf8(path.data(), path.size())) return std::nullopt;
+  if (!base::is_valid_utf8(path)) return std::nullopt;
   return path;
 }
 
@@ -49,7 +49,7 @@ void Cache::save_to_disk() const {
   if (!path) return;
   // Serialised before the file is touched, so a time before 1970 leaves the old file in place.
   const auto json = write_cache_json(*this);
-  if (!json || !replace_file(*path, *json)) return;
+  if (!json || !base::replace_file(*path, *json)) return;
   log()->info("[fonts] wrote font_cache to disk.");
 }
 
@@ -61,7 +61,7 @@ std::optional<Cache> Cache::read_from_disk() {
   if (const std::size_t removed = remove_stale_temporaries(*path, STALE_TEMPORARY_AGE)) {
     log()->info("[fonts] removed {} stale temporary font_cache file(s).", removed);
   }
-  const auto bytes = read_whole_file(*path);
+  const auto bytes = base::read_regular_file(*path);
   if (!bytes) return std::nullopt;
   auto cache = read_cache_json(*bytes);
   if (!cache) return std::nullopt;

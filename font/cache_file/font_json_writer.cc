@@ -1,4 +1,4 @@
-#include "font_json_writer.h"
+#include "cache_file/font_json_writer.h"
 
 #include <array>
 #include <charconv>
@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 #include <system_error>
+
+#include "base/text.h"
 
 namespace font_lib {
 
@@ -15,26 +17,29 @@ namespace {
 constexpr std::size_t FACE_BYTES_HINT = 320;
 constexpr std::size_t AXIS_BYTES_HINT = 200;
 
+// Writes values into objects and arrays, keeping the indent and the commas: a key or an item
+// goes on a line of its own, one level deeper than its container, and a container's closing
+// bracket goes on a line at the container's level; an empty container stays "{}" or "[]".
 class Writer {
  public:
   explicit Writer(std::size_t capacity) { out_.reserve(capacity); }
 
   std::string take() && { return std::move(out_); }
 
-  void raw(std::string_view text) { out_ += text; }
+  void begin_object() { open('{'); }
+  void end_object() { close('}'); }
+  void begin_array() { open('['); }
+  void end_array() { close(']'); }
 
-  // New line and indent of the given nesting level.
-  void line(int level) {
-    out_ += '\n';
-    out_.append(static_cast<std::size_t>(level) * 2, ' ');
-  }
-
-  void key(std::string_view name, int level, bool first) {
-    if (!first) out_ += ',';
-    line(level);
+  // The next member of the open object; its value follows.
+  void key(std::string_view name) {
+    next();
     string(name);
     out_ += ": ";
   }
+
+  // The next element of the open array; its value follows.
+  void item() { next(); }
 
   void string(std::string_view text) {
     out_ += '"';
@@ -48,10 +53,10 @@ class Writer {
       if (!escape.empty()) {
         out_ += escape;
       } else {
-        constexpr std::string_view digits = "0123456789abcdef";
+        constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
         out_ += "\\u00";
-        out_ += digits[byte >> 4U];
-        out_ += digits[byte & 0xFU];
+        out_ += HEX_DIGITS[byte >> 4U];
+        out_ += HEX_DIGITS[byte & 0xFU];
       }
     }
     out_.append(text, run_start, text.size() - run_start);
@@ -66,6 +71,8 @@ class Writer {
   }
 
   void boolean(bool value) { out_ += value ? "true" : "false"; }
+
+  void null() { out_ += "null"; }
 
   void floating(float value);
 
@@ -83,7 +90,34 @@ class Writer {
     }
   }
 
+  void line(std::size_t depth) {
+    out_ += '\n';
+    out_.append(depth * 2, ' ');
+  }
+
+  void open(char bracket) {
+    out_ += bracket;
+    ++depth_;
+    empty_ = true;
+  }
+
+  void next() {
+    if (!empty_) out_ += ',';
+    empty_ = false;
+    line(depth_);
+  }
+
+  // The container's parent holds at least this container, so it is not empty afterwards.
+  void close(char bracket) {
+    --depth_;
+    if (!empty_) line(depth_);
+    out_ += bracket;
+    empty_ = false;
+  }
+
   std::string out_;
+  std::size_t depth_ = 0;
+  bool empty_ = true;  // nothing yet in the innermost open container
 };
 
 // Shortest digits that read back as the same float, laid out as Ryu's f32 printer does: plain
@@ -91,29 +125,14 @@ class Writer {
 // or an exponent is always present, so 400 becomes 400.0.
 void Writer::floating(float value) {
   if (!std::isfinite(value)) {
-    raw("null");
+    null();
     return;
   }
-  std::array<char, 32> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                    std::chars_format::scientific);
-  const std::string_view text(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
-  // text is [-]d[.ddd]e±xx
-  std::string_view mantissa = text.substr(0, text.find('e'));
-  int exponent = 0;
-  const std::string_view exponent_text = text.substr(mantissa.size() + 1);
-  std::from_chars(exponent_text.data() + (exponent_text.front() == '+' ? 1 : 0),
-                  exponent_text.data() + exponent_text.size(), exponent);
-  if (mantissa.front() == '-') {
-    out_ += '-';
-    mantissa.remove_prefix(1);
-  }
-  std::string digits;
-  for (const char c : mantissa) {
-    if (c != '.') digits += c;
-  }
+  const base::ShortestDigits shortest = base::shortest_digits(value);
+  const std::string& digits = shortest.digits;
+  if (shortest.negative) out_ += '-';
   const int length = static_cast<int>(digits.size());
-  const int point = exponent + 1;  // digits before the decimal point
+  const int point = shortest.point;
   if (digits == "0") {
     out_ += "0.0";
   } else if (point >= length && point <= 13) {
@@ -139,92 +158,67 @@ void Writer::floating(float value) {
   }
 }
 
-void write_axis(Writer& w, const FontVariationAxisInfo& axis, int level) {
-  w.raw("{");
-  w.key("tag", level + 1, true);
+void write_axis(Writer& w, const FontVariationAxisInfo& axis) {
+  w.begin_object();
+  w.key("tag");
   w.string(axis.tag);
-  w.key("name", level + 1, false);
+  w.key("name");
   w.string(axis.name);
-  w.key("value", level + 1, false);
+  w.key("value");
   w.floating(axis.value);
-  w.key("min", level + 1, false);
+  w.key("min");
   w.floating(axis.min);
-  w.key("max", level + 1, false);
+  w.key("max");
   w.floating(axis.max);
-  w.key("default", level + 1, false);
+  w.key("default");
   w.floating(axis.default_value);
-  w.key("hidden", level + 1, false);
+  w.key("hidden");
   w.boolean(axis.hidden);
-  w.line(level);
-  w.raw("}");
+  w.end_object();
 }
 
-void write_face(Writer& w, const FontInfo& face, int level) {
-  w.raw("{");
-  w.key("family", level + 1, true);
+void write_face(Writer& w, const FontInfo& face) {
+  w.begin_object();
+  w.key("family");
   w.string(face.family);
-  w.key("style", level + 1, false);
+  w.key("style");
   w.string(face.style);
-  w.key("postscript", level + 1, false);
+  w.key("postscript");
   w.string(face.postscript);
-  w.key("weight", level + 1, false);
+  w.key("weight");
   w.integer(face.weight);
-  w.key("stretch", level + 1, false);
+  w.key("stretch");
   w.integer(face.stretch);
-  w.key("italic", level + 1, false);
+  w.key("italic");
   w.boolean(face.italic);
   if (face.variation_axes) {
-    w.key("variationAxes", level + 1, false);
-    if (face.variation_axes->empty()) {
-      w.raw("[]");
-    } else {
-      w.raw("[");
-      bool first = true;
-      for (const auto& axis : *face.variation_axes) {
-        if (!first) w.raw(",");
-        first = false;
-        w.line(level + 2);
-        write_axis(w, axis, level + 2);
-      }
-      w.line(level + 1);
-      w.raw("]");
+    w.key("variationAxes");
+    w.begin_array();
+    for (const auto& axis : *face.variation_axes) {
+      w.item();
+      write_axis(w, axis);
     }
+    w.end_array();
   }
-  w.key("modified_at", level + 1, false);
+  w.key("modified_at");
   w.integer(face.modified_at);
-  w.key("user_installed", level + 1, false);
+  w.key("user_installed");
   w.boolean(face.user_installed);
-  w.line(level);
-  w.raw("}");
+  w.end_object();
 }
 
-void write_font_map(Writer& w, const FontMap& fonts, int level) {
-  if (fonts.empty()) {
-    w.raw("{}");
-    return;
-  }
-  w.raw("{");
-  bool first = true;
+void write_font_map(Writer& w, const FontMap& fonts) {
+  w.begin_object();
   for (const auto& [path, faces] : fonts) {
-    w.key(path, level + 1, first);
-    first = false;
-    if (faces.empty()) {
-      w.raw("[]");
-      continue;
-    }
-    w.raw("[");
-    bool first_face = true;
+    w.key(path);
+    w.begin_array();
     for (const auto& face : faces) {
-      if (!first_face) w.raw(",");
-      first_face = false;
-      w.line(level + 2);
-      write_face(w, face, level + 2);
+      w.item();
+      write_face(w, face);
     }
-    w.line(level + 1);
-    w.raw("]");
+    w.end_array();
   }
-  w.line(level);
-  w.raw("}");
+  w.end_object();
 }
 
 std::size_t size_hint(const FontMap& fonts) {
@@ -243,7 +237,7 @@ std::size_t size_hint(const FontMap& fonts) {
 
 std::string write_font_map_json(const FontMap& fonts) {
   Writer w(size_hint(fonts));
-  write_font_map(w, fonts, 0);
+  write_font_map(w, fonts);
   return std::move(w).take();
 }
 
@@ -252,64 +246,50 @@ std::optional<std::string> write_cache_json(const Cache& cache) {
   for (const auto& [path, when] : cache.fonts_cached_at) hint += path.size() + 96;
   if (cache.modified_fonts) hint += size_hint(*cache.modified_fonts);
   Writer w(hint);
-  w.raw("{");
-  w.key("fonts", 1, true);
-  write_font_map(w, cache.fonts, 1);
-  w.key("fonts_cached_at", 1, false);
-  if (cache.fonts_cached_at.empty()) {
-    w.raw("{}");
-  } else {
-    w.raw("{");
-    bool first = true;
-    for (const auto& [path, when] : cache.fonts_cached_at) {
-      if (when.secs < 0) return std::nullopt;
-      w.key(path, 2, first);
-      first = false;
-      w.raw("{");
-      w.key("secs_since_epoch", 3, true);
-      w.integer(static_cast<std::uint64_t>(when.secs));
-      w.key("nanos_since_epoch", 3, false);
-      w.integer(when.nanos);
-      w.line(2);
-      w.raw("}");
-    }
-    w.line(1);
-    w.raw("}");
+  w.begin_object();
+  w.key("fonts");
+  write_font_map(w, cache.fonts);
+  w.key("fonts_cached_at");
+  w.begin_object();
+  for (const auto& [path, when] : cache.fonts_cached_at) {
+    if (when.secs < 0) return std::nullopt;
+    w.key(path);
+    w.begin_object();
+    w.key("secs_since_epoch");
+    w.integer(static_cast<std::uint64_t>(when.secs));
+    w.key("nanos_since_epoch");
+    w.integer(when.nanos);
+    w.end_object();
   }
-  w.key("version", 1, false);
+  w.end_object();
+  w.key("version");
   w.integer(cache.version);
-  w.key("modified_at", 1, false);
+  w.key("modified_at");
   if (cache.modified_at) {
     w.integer(*cache.modified_at);
   } else {
-    w.raw("null");
+    w.null();
   }
-  w.key("modified_fonts", 1, false);
+  w.key("modified_fonts");
   if (cache.modified_fonts) {
-    write_font_map(w, *cache.modified_fonts, 1);
+    write_font_map(w, *cache.modified_fonts);
   } else {
-    w.raw("null");
+    w.null();
   }
-  w.line(0);
-  w.raw("}");
+  w.end_object();
   return std::move(w).take();
 }
 
 std::string write_text_list_json(const std::vector<std::string>& texts) {
-  if (texts.empty()) return "[]";
   std::size_t hint = 4;
   for (const auto& text : texts) hint += text.size() + 8;
   Writer w(hint);
-  w.raw("[");
-  bool first = true;
+  w.begin_array();
   for (const auto& text : texts) {
-    if (!first) w.raw(",");
-    first = false;
-    w.line(1);
+    w.item();
     w.string(text);
   }
-  w.line(0);
-  w.raw("]");
+  w.end_array();
   return std::move(w).take();
 }
 

@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "font_collect.h"
+#include "catalogue/font_collect.h"
+#include "catalogue/font_listing.h"
 #include "font_info.h"
-#include "font_listing.h"
 
 namespace font_lib {
 

@@ -1,9 +1,9 @@
-#include "agent_time_limits.h"
+#include "agent_client/agent_time_limits.h"
 
 #include <algorithm>
 #include <mutex>
 
-#include "font_cache.h"
+#include "cache_file/font_cache.h"
 
 namespace font_lib {
 

@@ -1,4 +1,4 @@
-#include "font_json_reader.h"
+#include "cache_file/font_json_reader.h"
 
 #include <array>
 #include <charconv>
@@ -176,31 +176,40 @@ bool read_string(od::value value, std::string& out) {
 // only when it is null.
 bool read_null(od::value value, bool& is_null) { return !value.is_null().get(is_null); }
 
-// Walks a record's members: `on_field(index, value)` for known keys (index into `keys`),
-// skipping unknown ones, refusing a known key given twice or a required key missing.
-template <std::size_t N, class OnField>
-bool read_record(od::value value, const std::array<std::string_view, N>& keys,
-                 std::uint32_t required, OnField&& on_field) {
-  static_assert(N <= 32);
+// One member a record may have: its key in the text, the name the reader switches on, and whether
+// a record without it is refused.
+template <class Key>
+struct Member {
+  std::string_view name;
+  Key key;
+  bool required = true;
+};
+
+// Walks a record's members: `on_member(key, value)` for known names, skipping unknown ones,
+// refusing a known name given twice or a required one missing.
+template <class Key, std::size_t N, class OnMember>
+bool read_record(od::value value, const std::array<Member<Key>, N>& members, OnMember&& on_member) {
   od::object object;
   if (value.get_object().get(object)) return false;
-  std::uint32_t seen = 0;
+  std::array<bool, N> seen{};
   for (auto field_result : object) {
     od::field field;
-    std::string_view key;
-    if (std::move(field_result).get(field) || field.unescaped_key().get(key)) return false;
+    std::string_view name;
+    if (std::move(field_result).get(field) || field.unescaped_key().get(name)) return false;
     std::size_t index = 0;
-    while (index < N && keys[index] != key) ++index;
+    while (index < N && members[index].name != name) ++index;
     if (index == N) {
       if (!skip_value(field.value())) return false;
       continue;
     }
-    const std::uint32_t bit = 1U << index;
-    if (seen & bit) return false;
-    seen |= bit;
-    if (!on_field(index, field.value())) return false;
+    if (seen[index]) return false;
+    seen[index] = true;
+    if (!on_member(members[index].key, field.value())) return false;
   }
-  return (seen & required) == required;
+  for (std::size_t index = 0; index < N; ++index) {
+    if (members[index].required && !seen[index]) return false;
+  }
+  return true;
 }
 
 template <class T, class ReadItem>
@@ -215,44 +224,76 @@ bool read_list(od::value value, std::vector<T>& out, ReadItem&& read_item) {
   return true;
 }
 
+enum class AxisKey : std::uint8_t { Tag, Name, Value, Min, Max, Default, Hidden };
+
+constexpr std::array<Member<AxisKey>, 7> AXIS_MEMBERS = {{
+    {"tag", AxisKey::Tag},
+    {"name", AxisKey::Name},
+    {"value", AxisKey::Value},
+    {"min", AxisKey::Min},
+    {"max", AxisKey::Max},
+    {"default", AxisKey::Default},
+    {"hidden", AxisKey::Hidden},
+}};
+
 bool read_axis(od::value value, FontVariationAxisInfo& axis) {
-  static constexpr std::array<std::string_view, 7> KEYS = {"tag", "name", "value", "min",
-                                                           "max", "default", "hidden"};
-  return read_record(value, KEYS, 0x7FU, [&](std::size_t index, od::value member) {
-    switch (index) {
-      case 0: return read_string(member, axis.tag);
-      case 1: return read_string(member, axis.name);
-      case 2: return read_float(member, axis.value);
-      case 3: return read_float(member, axis.min);
-      case 4: return read_float(member, axis.max);
-      case 5: return read_float(member, axis.default_value);
-      default: return read_bool(member, axis.hidden);
+  return read_record(value, AXIS_MEMBERS, [&](AxisKey key, od::value member) {
+    switch (key) {
+      case AxisKey::Tag: return read_string(member, axis.tag);
+      case AxisKey::Name: return read_string(member, axis.name);
+      case AxisKey::Value: return read_float(member, axis.value);
+      case AxisKey::Min: return read_float(member, axis.min);
+      case AxisKey::Max: return read_float(member, axis.max);
+      case AxisKey::Default: return read_float(member, axis.default_value);
+      case AxisKey::Hidden: return read_bool(member, axis.hidden);
     }
+    return false;
   });
 }
 
+enum class FaceKey : std::uint8_t {
+  Family,
+  Style,
+  Postscript,
+  Weight,
+  Stretch,
+  Italic,
+  VariationAxes,
+  ModifiedAt,
+  UserInstalled,
+};
+
+constexpr std::array<Member<FaceKey>, 9> FACE_MEMBERS = {{
+    {"family", FaceKey::Family},
+    {"style", FaceKey::Style},
+    {"postscript", FaceKey::Postscript},
+    {"weight", FaceKey::Weight},
+    {"stretch", FaceKey::Stretch},
+    {"italic", FaceKey::Italic},
+    {"variationAxes", FaceKey::VariationAxes, false},
+    {"modified_at", FaceKey::ModifiedAt},
+    {"user_installed", FaceKey::UserInstalled},
+}};
+
 bool read_face(od::value value, FontInfo& face) {
-  static constexpr std::array<std::string_view, 9> KEYS = {
-      "family", "style",         "postscript",  "weight",        "stretch",
-      "italic", "variationAxes", "modified_at", "user_installed"};
-  constexpr std::uint32_t REQUIRED = 0x1FFU & ~(1U << 6);
-  return read_record(value, KEYS, REQUIRED, [&](std::size_t index, od::value member) {
-    switch (index) {
-      case 0: return read_string(member, face.family);
-      case 1: return read_string(member, face.style);
-      case 2: return read_string(member, face.postscript);
-      case 3: return read_integer(member, face.weight);
-      case 4: return read_integer(member, face.stretch);
-      case 5: return read_bool(member, face.italic);
-      case 6: {
+  return read_record(value, FACE_MEMBERS, [&](FaceKey key, od::value member) {
+    switch (key) {
+      case FaceKey::Family: return read_string(member, face.family);
+      case FaceKey::Style: return read_string(member, face.style);
+      case FaceKey::Postscript: return read_string(member, face.postscript);
+      case FaceKey::Weight: return read_integer(member, face.weight);
+      case FaceKey::Stretch: return read_integer(member, face.stretch);
+      case FaceKey::Italic: return read_bool(member, face.italic);
+      case FaceKey::VariationAxes: {
         bool is_null = false;
         if (!read_null(member, is_null)) return false;
         face.variation_axes.reset();
         return is_null || read_list(member, face.variation_axes.emplace(), read_axis);
       }
-      case 7: return read_integer(member, face.modified_at);
-      default: return read_bool(member, face.user_installed);
+      case FaceKey::ModifiedAt: return read_integer(member, face.modified_at);
+      case FaceKey::UserInstalled: return read_bool(member, face.user_installed);
     }
+    return false;
   });
 }
 
@@ -278,13 +319,18 @@ bool read_faces(od::value value, std::vector<FontInfo>& faces) {
 
 bool read_font_map(od::value value, FontMap& fonts) { return read_map(value, fonts, read_faces); }
 
+enum class TimeKey : std::uint8_t { Secs, Nanos };
+
+constexpr std::array<Member<TimeKey>, 2> TIME_MEMBERS = {{
+    {"secs_since_epoch", TimeKey::Secs},
+    {"nanos_since_epoch", TimeKey::Nanos},
+}};
+
 bool read_time(od::value value, CacheTime& time) {
-  static constexpr std::array<std::string_view, 2> KEYS = {"secs_since_epoch",
-                                                           "nanos_since_epoch"};
   std::uint64_t secs = 0;
   std::uint32_t nanos = 0;
-  const bool read = read_record(value, KEYS, 0x3U, [&](std::size_t index, od::value member) {
-    return index == 0 ? read_integer(member, secs) : read_integer(member, nanos);
+  const bool read = read_record(value, TIME_MEMBERS, [&](TimeKey key, od::value member) {
+    return key == TimeKey::Secs ? read_integer(member, secs) : read_integer(member, nanos);
   });
   if (!read) return false;
   // Nanoseconds of a second or more carry into the seconds, as the sum the pair stands for.
@@ -297,24 +343,33 @@ bool read_time(od::value value, CacheTime& time) {
   return true;
 }
 
+enum class CacheKey : std::uint8_t { Fonts, FontsCachedAt, Version, ModifiedAt, ModifiedFonts };
+
+constexpr std::array<Member<CacheKey>, 5> CACHE_MEMBERS = {{
+    {"fonts", CacheKey::Fonts},
+    {"fonts_cached_at", CacheKey::FontsCachedAt},
+    {"version", CacheKey::Version},
+    {"modified_at", CacheKey::ModifiedAt, false},
+    {"modified_fonts", CacheKey::ModifiedFonts, false},
+}};
+
 bool read_cache(od::value value, Cache& cache) {
-  static constexpr std::array<std::string_view, 5> KEYS = {
-      "fonts", "fonts_cached_at", "version", "modified_at", "modified_fonts"};
-  return read_record(value, KEYS, 0x7U, [&](std::size_t index, od::value member) {
-    switch (index) {
-      case 0: return read_font_map(member, cache.fonts);
-      case 1: return read_map(member, cache.fonts_cached_at, read_time);
-      case 2: return read_integer(member, cache.version);
-      default: break;
-    }
+  return read_record(value, CACHE_MEMBERS, [&](CacheKey key, od::value member) {
     bool is_null = false;
-    if (!read_null(member, is_null)) return false;
-    if (index == 3) {
-      cache.modified_at.reset();
-      return is_null || read_integer(member, cache.modified_at.emplace());
+    switch (key) {
+      case CacheKey::Fonts: return read_font_map(member, cache.fonts);
+      case CacheKey::FontsCachedAt: return read_map(member, cache.fonts_cached_at, read_time);
+      case CacheKey::Version: return read_integer(member, cache.version);
+      case CacheKey::ModifiedAt:
+        if (!read_null(member, is_null)) return false;
+        cache.modified_at.reset();
+        return is_null || read_integer(member, cache.modified_at.emplace());
+      case CacheKey::ModifiedFonts:
+        if (!read_null(member, is_null)) return false;
+        cache.modified_fonts.reset();
+        return is_null || read_font_map(member, cache.modified_fonts.emplace());
     }
-    cache.modified_fonts.reset();
-    return is_null || read_font_map(member, cache.modified_fonts.emplace());
+    return false;
   });
 }
 
