@@ -1,10 +1,13 @@
 // Collecting metadata through the font agent: the exchange, and the narrowing from a whole list
 // to batches to single paths.
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -90,6 +93,32 @@ Answer ask_for_paths(const std::vector<std::string>& paths) {
   return ask_agent(command.value(), paths);
 }
 
+// File systems take status times from a coarse clock, up to one kernel tick (10 ms at the
+// coarsest) behind the precise clock that stamps are read from; a margin on top.
+constexpr std::chrono::milliseconds FILE_CLOCK_TICK{20};
+
+std::optional<std::chrono::nanoseconds> since_epoch(const FileTime& time) {
+  // Far-off times (a broken clock) are left out rather than overflow nanoseconds.
+  if (!time.ok || time.secs < 0 || time.secs > 4'000'000'000) return std::nullopt;
+  return std::chrono::seconds(time.secs) + std::chrono::nanoseconds(time.nanos);
+}
+
+// The stamp of a collection that starts now. It is set a tick back, so that a change made from
+// now on has a later status time even on a coarse clock and is never missed. A file changed
+// within the last tick would then look changed again at the next update, so that tick is waited
+// out first: at most one tick, and only right after a change.
+CacheTime collection_stamp(const std::vector<std::string>& paths) {
+  using std::chrono::nanoseconds;
+  nanoseconds newest{0};
+  for (const auto& path : paths) {
+    if (const auto time = since_epoch(file_status_time(path))) newest = std::max(newest, *time);
+  }
+  const nanoseconds wait = newest + FILE_CLOCK_TICK -
+                           std::chrono::system_clock::now().time_since_epoch();
+  if (wait > nanoseconds::zero() && wait <= 2 * FILE_CLOCK_TICK) std::this_thread::sleep_for(wait);
+  return CacheTime(std::chrono::system_clock::now().time_since_epoch() - FILE_CLOCK_TICK);
+}
+
 }  // namespace
 
 FontMap Cache::get_font_infos_for_paths(const std::vector<std::string>& paths) {
@@ -99,7 +128,7 @@ FontMap Cache::get_font_infos_for_paths(const std::vector<std::string>& paths) {
 void Cache::cache_fonts(std::vector<std::string> paths) {
   // Taken before any agent run starts: a file changed while it is being read then has a later
   // status time than its stamp and is collected again at the next update.
-  const CacheTime started = cache_time_now();
+  const CacheTime started = collection_stamp(paths);
   std::unordered_set<std::string> hung;
   FontMap results;
   if (paths.size() >= FONT_BATCH_SIZE) results = get_font_infos_for_paths(paths);

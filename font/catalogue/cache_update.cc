@@ -39,9 +39,6 @@ constexpr std::string_view DOWNLOADED_ASSETS = "/System/Library/AssetsV2";
 // time without any is taken to come from a file system that keeps whole seconds, where a change
 // in the stamp's own second cannot be told from one just before it: it counts as a change,
 // since a change must never be missed.
-// Longer than the coarsest tick of the clock that file systems stamp status times with.
-constexpr auto FILE_CLOCK_TICK_BOUND = std::chrono::milliseconds(25);
-
 bool changed_since(const FileTime& file, const CacheTime& stamp) {
   if (!file.ok) return false;
   if (file.nanos == 0) return file.secs >= stamp.secs;
@@ -153,15 +150,9 @@ void Cache::update_cache_if_needed() {
   }
   ++memo.fonts_generation;
 
-  const auto collection_started = std::chrono::steady_clock::now();
   cache_fonts(selected);
   // A file whose time moved while it was being collected may have been read half old, half new:
   // its stamp becomes its time from before, so that the next update collects it again.
-  // File systems take status times from a coarse clock (ticks of up to 10 ms), so a change just
-  // after a short collection could carry a time at or before the stamp and never be seen; once
-  // more than a tick has passed since the stamp, any later change has a later time, and a change
-  // before that shows here.
-  std::this_thread::sleep_until(collection_started + FILE_CLOCK_TICK_BOUND);
   const std::vector<FileTime> after = file_status_times(selected);
   for (std::size_t i = 0, k = 0; i < listed.size() && k < selected.size(); ++i) {
     if (listed[i] != selected[k]) continue;
