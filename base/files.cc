@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <chrono>
 #include <cstdint>
 #include <random>
@@ -56,6 +58,19 @@ int create_unique(const std::string& prefix, std::string& name) {
 }
 
 }  // namespace
+
+std::optional<std::string> canonical_path(const std::string& path) {
+  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                             &std::free);
+  if (!resolved) return std::nullopt;
+  return std::string(resolved.get());
+}
+
+bool lies_within(std::string_view path, std::string_view folder) {
+  if (!path.starts_with(folder)) return false;
+  if (path.size() == folder.size() || folder.ends_with('/')) return true;
+  return path[folder.size()] == '/';
+}
 
 std::optional<std::string> read_regular_file(const std::string& path, std::size_t max_bytes) {
   // Whatever is not a regular file is refused before it is opened: a FIFO would wait for a writer

@@ -17,6 +17,13 @@ inline constexpr std::size_t NO_SIZE_LIMIT = std::numeric_limits<std::size_t>::m
 [[nodiscard]] std::optional<std::string> read_regular_file(const std::string& path,
                                                            std::size_t max_bytes = NO_SIZE_LIMIT);
 
+// `path` with every link and "." or ".." resolved; nothing when some component does not exist.
+[[nodiscard]] std::optional<std::string> canonical_path(const std::string& path);
+
+// Whether `path` lies inside `folder`, comparing whole components: "/x/a" holds "/x/a/f" but not
+// "/x/ab/f". Both are taken as they are; canonicalise them first where links matter.
+[[nodiscard]] bool lies_within(std::string_view path, std::string_view folder);
+
 // Writes all of `bytes` to `fd`, resuming after interruptions and short writes.
 [[nodiscard]] bool write_all(int fd, std::string_view bytes);
 

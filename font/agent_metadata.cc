@@ -13,29 +13,17 @@
 #include <thread>
 #include <vector>
 
+#include "base/files.h"
 #include "base/home_folder.h"
 #include "cache_file/font_json_reader.h"
 #include "cache_file/font_json_writer.h"
+#include "catalogue/font_collect.h"
 #include "parsing/bindings.h"
 #include "parsing/font_file_reader.h"
 
 namespace font_lib {
 
 namespace {
-
-std::optional<std::string> canonical_path(const char* path) {
-  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path, nullptr), &std::free);
-  if (!resolved) return std::nullopt;
-  return std::string(resolved.get());
-}
-
-std::int64_t change_time_seconds(const struct stat& status) {
-#ifdef __APPLE__
-  return static_cast<std::int64_t>(status.st_ctimespec.tv_sec);
-#else
-  return static_cast<std::int64_t>(status.st_ctim.tv_sec);
-#endif
-}
 
 // What is_user_installed and status_change_time decide per face, decided once per file: the home
 // folder is looked up once per request, and a file costs one realpath besides the status its
@@ -45,7 +33,7 @@ class FileFacts {
   FileFacts() {
     home_ = base::home_folder();
     if (!home_) return;
-    canonical_home_ = canonical_path(home_->c_str());
+    canonical_home_ = base::canonical_path(*home_);
     struct stat status {};
     if (::stat(home_->c_str(), &status) == 0) home_owner_ = status.st_uid;
   }
@@ -53,20 +41,13 @@ class FileFacts {
   [[nodiscard]] bool user_installed(const std::string& path, const std::optional<struct stat>& status) const {
     if (!home_) return false;
     if (canonical_home_) {
-      const auto canonical_file = canonical_path(path.c_str());
-      if (canonical_file && lies_within(*canonical_file, *canonical_home_)) return true;
+      const auto canonical_file = base::canonical_path(path);
+      if (canonical_file && base::lies_within(*canonical_file, *canonical_home_)) return true;
     }
     return status && home_owner_ && status->st_uid == *home_owner_;
   }
 
  private:
-  // Compares whole components: a folder "/x/a" holds "/x/a/f" but not "/x/ab/f".
-  static bool lies_within(std::string_view path, std::string_view folder) {
-    if (!path.starts_with(folder)) return false;
-    if (path.size() == folder.size() || folder.ends_with('/')) return true;
-    return path[folder.size()] == '/';
-  }
-
   std::optional<std::string> home_;
   std::optional<std::string> canonical_home_;
   std::optional<uid_t> home_owner_;
@@ -83,29 +64,13 @@ std::vector<FontInfo> read_file(bindings::FontFileReader& reader, const FileFact
     struct stat own {};
     if (::stat(path.c_str(), &own) == 0) status = own;
   }
-  const std::int64_t modified_at = status ? change_time_seconds(*status) : 0;
+  const std::int64_t modified_at = status ? file_time(*status).secs : 0;
   const bool user_installed = facts.user_installed(path, status);
   infos.reserve(parsed.size());
   for (const bindings::Font& source : parsed) {
     Font font;
     if (!get_font_from_bindings_font(source, font)) continue;
-    FontInfo& info = infos.emplace_back();
-    info.family = std::move(font.family);
-    info.style = std::move(font.style);
-    info.postscript = std::move(font.postscript);
-    info.weight = font.weight;
-    info.stretch = font.stretch;
-    info.italic = font.italic;
-    if (!font.variation_axes.empty()) {
-      auto& axes = info.variation_axes.emplace();
-      axes.reserve(font.variation_axes.size());
-      for (auto& axis : font.variation_axes) {
-        axes.push_back({std::move(axis.tag), std::move(axis.name), axis.value, axis.min, axis.max,
-                        axis.default_value, axis.hidden});
-      }
-    }
-    info.modified_at = modified_at;
-    info.user_installed = user_installed;
+    infos.push_back(to_font_info(std::move(font), modified_at, user_installed));
   }
   return infos;
 }

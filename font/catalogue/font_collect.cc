@@ -2,37 +2,15 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
-#include <memory>
-#include <optional>
-#include <string_view>
+#include <utility>
 
+#include "base/files.h"
 #include "base/home_folder.h"
 #include "catalogue/fonts_mac.h"
 
 namespace font_lib {
 
-namespace {
-
-std::optional<std::string> canonical_path(const std::string& path) {
-  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                             &std::free);
-  if (!resolved) return std::nullopt;
-  return std::string(resolved.get());
-}
-
-// Compares whole components: a folder "/x/a" holds "/x/a/f" but not "/x/ab/f".
-bool lies_within(std::string_view path, std::string_view folder) {
-  if (!path.starts_with(folder)) return false;
-  if (path.size() == folder.size() || folder.ends_with('/')) return true;
-  return path[folder.size()] == '/';
-}
-
-}  // namespace
-
-FileTime file_status_time(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return {};
+FileTime file_time(const struct stat& status) {
 #ifdef __APPLE__
   const timespec changed = status.st_ctimespec;
 #else
@@ -42,46 +20,48 @@ FileTime file_status_time(const std::string& path) {
           true};
 }
 
-std::int64_t status_change_time(const std::string& path) {
+FileTime file_status_time(const std::string& path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return 0;
-#ifdef __APPLE__
-  return static_cast<std::int64_t>(status.st_ctimespec.tv_sec);
-#else
-  return static_cast<std::int64_t>(status.st_ctim.tv_sec);
-#endif
+  if (::stat(path.c_str(), &status) != 0) return {};
+  return file_time(status);
 }
+
+std::int64_t status_change_time(const std::string& path) { return file_status_time(path).secs; }
 
 bool is_user_installed(const std::string& path) {
   const auto home = base::home_folder();
   if (!home) return false;
-  const auto canonical_home = canonical_path(*home);
-  const auto canonical_file = canonical_path(path);
-  if (canonical_home && canonical_file && lies_within(*canonical_file, *canonical_home)) {
+  const auto canonical_home = base::canonical_path(*home);
+  const auto canonical_file = base::canonical_path(path);
+  if (canonical_home && canonical_file && base::lies_within(*canonical_file, *canonical_home)) {
     return true;
   }
   return fonts_mac::is_file_owned_by_user(path);
 }
 
-FontInfo font_to_font_info(const Font& font) {
+FontInfo to_font_info(Font font, std::int64_t modified_at, bool user_installed) {
   FontInfo info;
-  info.family = font.family;
-  info.style = font.style;
-  info.postscript = font.postscript;
+  info.family = std::move(font.family);
+  info.style = std::move(font.style);
+  info.postscript = std::move(font.postscript);
   info.weight = font.weight;
   info.stretch = font.stretch;
   info.italic = font.italic;
   if (!font.variation_axes.empty()) {
     auto& axes = info.variation_axes.emplace();
     axes.reserve(font.variation_axes.size());
-    for (const auto& axis : font.variation_axes) {
-      axes.push_back({axis.tag, axis.name, axis.value, axis.min, axis.max, axis.default_value,
-                      axis.hidden});
+    for (auto& axis : font.variation_axes) {
+      axes.push_back({std::move(axis.tag), std::move(axis.name), axis.value, axis.min, axis.max,
+                      axis.default_value, axis.hidden});
     }
   }
-  info.modified_at = status_change_time(font.path);
-  info.user_installed = is_user_installed(font.path);
+  info.modified_at = modified_at;
+  info.user_installed = user_installed;
   return info;
+}
+
+FontInfo font_to_font_info(const Font& font) {
+  return to_font_info(font, status_change_time(font.path), is_user_installed(font.path));
 }
 
 std::vector<FontInfo> get_font_infos_for_font(const std::string& path) {

@@ -1,6 +1,8 @@
 // Turning the parser's face records into catalogue records, in this process.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 
 namespace font_lib {
 
+// The catalogue record of a parsed face, given its file's change time and user-installed fact.
+[[nodiscard]] FontInfo to_font_info(Font font, std::int64_t modified_at, bool user_installed);
 [[nodiscard]] FontInfo font_to_font_info(const Font& font);
 
 // The faces of one file in the parser's order; empty when nothing in it could be read.
@@ -25,6 +29,7 @@ struct FileTime {
   friend bool operator==(const FileTime&, const FileTime&) = default;
 };
 [[nodiscard]] FileTime file_status_time(const std::string& path);
+[[nodiscard]] FileTime file_time(const struct stat& status);
 
 // Inode change time in whole seconds (links followed), 0 when the status cannot be read. The
 // catalogue compares it with the file's current value and treats any difference as a change.

@@ -3,6 +3,7 @@
 #include FT_FREETYPE_H
 #include FT_MULTIPLE_MASTERS_H
 #include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TYPE1_TABLES_H
 
@@ -28,23 +29,21 @@ struct FreeDeleter {
 };
 using MallocedText = std::unique_ptr<char, FreeDeleter>;
 
-constexpr FT_UShort kUnicode = 0;
-constexpr FT_UShort kMacintosh = 1;
-constexpr FT_UShort kWindows = 3;
-constexpr FT_UShort kMacEnglish = 0;
-constexpr FT_UShort kWindowsEnglishUs = 0x409;
-
-constexpr FT_UShort kFamilyId = 1;
-constexpr FT_UShort kSubfamilyId = 2;
-constexpr FT_UShort kFullNameId = 4;
-constexpr FT_UShort kTypographicFamilyId = 16;
-constexpr FT_UShort kTypographicSubfamilyId = 17;
-
 struct NameCandidate {
   FT_UShort platform_id;
   FT_UShort language_id;
   FT_UInt name_id;
 };
+
+// The name records the lookups accept: US English on Windows, English on the Mac, and the
+// Unicode platform's language 0.
+constexpr NameCandidate Windows(FT_UInt name_id) {
+  return {TT_PLATFORM_MICROSOFT, TT_MS_LANGID_ENGLISH_UNITED_STATES, name_id};
+}
+constexpr NameCandidate Mac(FT_UInt name_id) {
+  return {TT_PLATFORM_MACINTOSH, TT_MAC_LANGID_ENGLISH, name_id};
+}
+constexpr NameCandidate Unicode(FT_UInt name_id) { return {TT_PLATFORM_APPLE_UNICODE, 0, name_id}; }
 
 // The first candidate that decodes. Per candidate only the first record with its platform,
 // language and name ID counts (the encoding is not compared); an empty or undecodable record
@@ -165,9 +164,9 @@ int ReportFontFaceMetadataFT(FT_Face face, FT_MM_Var* mm_var, int instance, Font
   if (const char* name = FT_Get_Postscript_Name(face)) postscript = name;
 
   if (!family && style) {
-    if (auto full_name = LookUpName(face, {{kWindows, kWindowsEnglishUs, kFullNameId},
-                                           {kUnicode, 0, kFullNameId},
-                                           {kMacintosh, kMacEnglish, kFullNameId}})) {
+    if (auto full_name = LookUpName(face, {Windows(TT_NAME_ID_FULL_NAME),
+                                           Unicode(TT_NAME_ID_FULL_NAME),
+                                           Mac(TT_NAME_ID_FULL_NAME)})) {
       std::string recovered = FamilyFromFullName(std::move(*full_name), *style);
       if (!recovered.empty()) family = std::move(recovered);
     }
@@ -178,15 +177,15 @@ int ReportFontFaceMetadataFT(FT_Face face, FT_MM_Var* mm_var, int instance, Font
 
   // FreeType's names are ASCII with "?" for everything else; decode the records ourselves.
   if (family->find('?') != std::string::npos) {
-    if (auto name = LookUpName(face, {{kWindows, kWindowsEnglishUs, kTypographicFamilyId},
-                                      {kMacintosh, kMacEnglish, kFamilyId}})) {
+    if (auto name = LookUpName(face, {Windows(TT_NAME_ID_TYPOGRAPHIC_FAMILY),
+                                      Mac(TT_NAME_ID_FONT_FAMILY)})) {
       family = std::move(name);
     }
   }
   if (style->find('?') != std::string::npos) {
-    if (auto name = LookUpName(face, {{kWindows, kWindowsEnglishUs, kTypographicSubfamilyId},
-                                      {kMacintosh, kMacEnglish, kSubfamilyId},
-                                      {kWindows, kWindowsEnglishUs, kSubfamilyId}})) {
+    if (auto name = LookUpName(face, {Windows(TT_NAME_ID_TYPOGRAPHIC_SUBFAMILY),
+                                      Mac(TT_NAME_ID_FONT_SUBFAMILY),
+                                      Windows(TT_NAME_ID_FONT_SUBFAMILY)})) {
       style = std::move(name);
     }
   }
@@ -202,8 +201,8 @@ int ReportFontFaceMetadataFT(FT_Face face, FT_MM_Var* mm_var, int instance, Font
     if (instance < 1 || static_cast<FT_UInt>(instance) > mm_var->num_namedstyles) return 1;
     const FT_Var_Named_Style& named = mm_var->namedstyle[instance - 1];
     if (named.strid != 0) {
-      if (auto name = LookUpName(face, {{kWindows, kWindowsEnglishUs, named.strid},
-                                        {kMacintosh, kMacEnglish, named.strid}})) {
+      if (auto name = LookUpName(face, {Windows(named.strid),
+                                        Mac(named.strid)})) {
         postscript = PostscriptName(*family, *name);
       }
     }

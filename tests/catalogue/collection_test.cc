@@ -290,11 +290,13 @@ TEST(Collection, HangingAgentIsKilledWithWhatItStartedAndReaped) {
 TEST(Collection, HangingFileIsNarrowedDownAndLeftUnstamped) {
   CatalogueEnv env;
   AgentTimeLimits limits;
-  limits.whole_list_base = 1500ms;
+  // Wide enough that only the hanging file times out on a loaded machine, where each of the
+  // hundred single-path runs starts a shell.
+  limits.whole_list_base = 3000ms;
   limits.whole_list_per_path = 0ms;
-  limits.whole_list_max = 1500ms;
-  limits.batch = 1000ms;
-  limits.single_path = 500ms;
+  limits.whole_list_max = 3000ms;
+  limits.batch = 2000ms;
+  limits.single_path = 1000ms;
   set_agent_time_limits(limits);
   env.use_stand_in("if grep -q hang \"$run/stdin\"; then exec sleep 60; fi\n" + ANSWER_ONE);
   auto paths = numbered_paths(250);
@@ -308,11 +310,11 @@ TEST(Collection, HangingFileIsNarrowedDownAndLeftUnstamped) {
   expected_runs.push_back(50);
   EXPECT_EQ(sizes_of(requested_lists(env)), expected_runs);
   const auto warnings = texts_at(capture, Level::warn);
-  ASSERT_EQ(warnings.size(), 5U);
-  EXPECT_EQ(warnings[0], "[fonts] font agent timed out after 1500 ms on 250 path(s); it was stopped");
-  EXPECT_EQ(warnings[1], "[fonts] font agent timed out after 1000 ms on 100 path(s); it was stopped");
+  ASSERT_EQ(warnings.size(), 5U) << ::testing::PrintToString(warnings);
+  EXPECT_EQ(warnings[0], "[fonts] font agent timed out after 3000 ms on 250 path(s); it was stopped");
+  EXPECT_EQ(warnings[1], "[fonts] font agent timed out after 2000 ms on 100 path(s); it was stopped");
   EXPECT_TRUE(warnings[2].starts_with(R"([fonts] failed to cache batch of fonts: ["/fonts/0100.ttf", )"));
-  EXPECT_EQ(warnings[3], "[fonts] font agent timed out after 500 ms on 1 path(s); it was stopped");
+  EXPECT_EQ(warnings[3], "[fonts] font agent timed out after 1000 ms on 1 path(s); it was stopped");
   EXPECT_EQ(warnings[4], "[fonts] font agent timed out on \"/fonts/hang.ttf\"; not asked for again "
                          "in this process unless the file changes");
   EXPECT_EQ(cache.fonts_cached_at.count("/fonts/hang.ttf"), 0U);

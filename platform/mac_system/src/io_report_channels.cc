@@ -1,6 +1,10 @@
 // Linux stand-in for the private IOReport library: channel selection, merging, subscriptions and
-// the channel and state getters. Channels come from the "channels" list of the SoC description
-// (see MacSystemStandIn.h).
+// the channel and state getters, behind the same C header as the real library. Channels come from
+// the "channels" list of the SoC description (see MacSystemStandIn.h); without one there are none.
+// A Copy or Create call returns NULL when the description lists it under "null_results". The
+// channel dictionaries' keys are the stand-in's own; only "IOReportChannels" is common ground.
+// Nobody documents who owns the subscribed-channels dictionary; the stand-in keeps it with the
+// subscription, so a caller that never releases it is right here.
 #include "io_report_channels.h"
 
 #include <IOReport/IOReport.h>
@@ -135,9 +139,10 @@ IOReportSubscriptionRef IOReportCreateSubscription(const void* /*unused*/,
   AutoCFRelease<CFMutableDictionaryRef> subscribed_channels(
       CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, desired));
   if (subscribed != nullptr) *subscribed = subscribed_channels.get();
-  const auto* subscription = new mac_system_standin::SubscriptionObject(
+  auto* subscription = new mac_system_standin::SubscriptionObject(
       std::move(channels), std::move(subscribed_channels));
-  return cf_standin::ToRef<IOReportSubscriptionRef>(subscription);
+  // The header's subscription type is a plain (mutable) pointer, as for mutable CF objects.
+  return static_cast<IOReportSubscriptionRef>(static_cast<void*>(subscription));
 }
 
 CFStringRef IOReportChannelGetGroup(CFDictionaryRef channel) {
