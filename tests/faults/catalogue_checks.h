@@ -13,7 +13,7 @@
 
 #include "cache_file/font_json_reader.h"
 #include "catalogue/font_collect.h"
-#include "catalogue_env.h"
+#include "support/catalogue_env.h"
 
 namespace faults {
 

@@ -6,35 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
+
 namespace font_lib::testing {
 
 class TempHome {
  public:
-  TempHome() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vexlo_font_test.XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-    if (const char* home = std::getenv("HOME")) saved_home_ = home;
-    ::setenv("HOME", root_.c_str(), 1);
-  }
-  TempHome(const TempHome&) = delete;
-  TempHome& operator=(const TempHome&) = delete;
-  ~TempHome() {
-    if (saved_home_) {
-      ::setenv("HOME", saved_home_->c_str(), 1);
-    } else {
-      ::unsetenv("HOME");
-    }
-    std::error_code ignored;
-    // Tests may leave read-only folders behind; make them writable again so removal works.
-    for (auto it = std::filesystem::recursive_directory_iterator(root_, ignored);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-      if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-      }
-    }
-    std::filesystem::remove_all(root_, ignored);
-  }
+  TempHome() : folder_("vexlo_font_test"), root_(folder_.path().string()), home_("HOME", root_) {}
 
   [[nodiscard]] const std::string& path() const noexcept { return root_; }
   [[nodiscard]] std::string cache_folder() const {
@@ -42,8 +21,9 @@ class TempHome {
   }
 
  private:
+  TempFolder folder_;
   std::string root_;
-  std::optional<std::string> saved_home_;
+  ScopedEnv home_;  // put back before the folder goes
 };
 
 }  // namespace font_lib::testing

@@ -15,8 +15,8 @@
 
 #include "base/home_folder.h"
 #include "cache_file/font_json_writer.h"
-#include "log_capture.h"
-#include "temp_home.h"
+#include "support/log_capture.h"
+#include "support/temp_home.h"
 
 namespace font_lib {
 namespace {

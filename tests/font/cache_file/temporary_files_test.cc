@@ -13,7 +13,7 @@
 #include <string>
 
 #include "cache_file/font_cache.h"
-#include "temp_home.h"
+#include "support/temp_home.h"
 
 namespace font_lib {
 namespace {

@@ -10,8 +10,8 @@
 #include "agent_client/agent_command.h"
 #include "cache_file/font_cache.h"
 #include "catalogue/font_collect.h"
-#include "catalogue_env.h"
-#include "log_capture.h"
+#include "support/catalogue_env.h"
+#include "support/log_capture.h"
 
 namespace font_lib {
 namespace {

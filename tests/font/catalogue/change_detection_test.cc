@@ -20,8 +20,8 @@
 #include "cache_file/font_json_reader.h"
 #include "catalogue/font_catalogue.h"
 #include "catalogue/font_collect.h"
-#include "catalogue_env.h"
-#include "log_capture.h"
+#include "support/catalogue_env.h"
+#include "support/log_capture.h"
 
 namespace font_lib {
 namespace {

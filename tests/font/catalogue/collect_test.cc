@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "catalogue/fonts_mac.h"
-#include "temp_home.h"
+#include "support/temp_home.h"
 
 namespace font_lib {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cache_file/font_cache.h"
-#include "catalogue_env.h"
-#include "log_capture.h"
+#include "support/catalogue_env.h"
+#include "support/log_capture.h"
 
 namespace font_lib {
 namespace {

@@ -18,8 +18,8 @@
 #include "catalogue/font_catalogue.h"
 #include "catalogue/font_collect.h"
 #include "catalogue/modified_fonts.h"
-#include "catalogue_env.h"
-#include "log_capture.h"
+#include "support/catalogue_env.h"
+#include "support/log_capture.h"
 
 namespace font_lib {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "catalogue_env.h"
 #include "catalogue/font_preview.h"
 #include "catalogue/fonts_mac.h"
-#include "temp_home.h"
+#include "support/files.h"
+#include "support/temp_home.h"
 
 namespace font_lib {
 namespace {

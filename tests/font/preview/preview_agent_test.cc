@@ -20,7 +20,7 @@ namespace font_lib {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::CatalogueEnv;
+using testing::PreviewEnv;
 using testing::catalogue_of;
 using testing::preview_runs;
 namespace fs = std::filesystem;
@@ -43,7 +43,7 @@ TEST(PreviewAgent, ArgumentsArriveOneByOneAsGiven) {
       {std::nullopt, hostile, std::nullopt, std::numeric_limits<float>::quiet_NaN(), {"--family=" + hostile}, "NaN"},
       {std::nullopt, std::nullopt, "Café 中", std::numeric_limits<float>::infinity(), {"--style=Café 中"}, "inf"},
   };
-  CatalogueEnv env;
+  PreviewEnv env;
   const std::string vox = catalogue_of(env, {"vox.ttf"}).front();
   env.use_stand_in(testing::PREVIEW_STAND_IN);
   std::vector<std::vector<std::string>> expected;
@@ -84,7 +84,7 @@ TEST(PreviewAgent, StandardErrorDecidesFailureAndBlankOutputIsEmpty) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CatalogueEnv env;
+    PreviewEnv env;
     const std::string vox = catalogue_of(env, {"vox.ttf"}).front();
     env.use_stand_in(c.behaviour);
     const auto svg = get_font_preview(vox, "", "", "", 12.0F);
@@ -110,7 +110,7 @@ bool process_running(const std::string& pid) {
 }
 
 TEST(PreviewAgent, AgentPastThePreviewLimitIsStopped) {
-  CatalogueEnv env;
+  PreviewEnv env;
   const std::string vox = catalogue_of(env, {"vox.ttf"}).front();
   AgentTimeLimits limits = agent_time_limits();
   limits.preview = 300ms;
@@ -161,7 +161,7 @@ while True:
 )";
 
 TEST(PreviewAgent, ResidentAgentIsRestartedAfterItDies) {
-  CatalogueEnv env;
+  PreviewEnv env;
   const std::string vox = catalogue_of(env, {"vox.ttf"}).front();
   fs::create_directories(env.agent_path().parent_path());
   testing::write_text(env.agent_path(), RESIDENT_STAND_IN);
@@ -210,7 +210,7 @@ TEST(PreviewAgent, ResidentAgentIsRestartedAfterItDies) {
 }
 
 TEST(PreviewAgent, AgentThatCannotBeStartedCarriesTheSystemError) {
-  CatalogueEnv env;
+  PreviewEnv env;
   const std::string vox = catalogue_of(env, {"vox.ttf"}).front();
   env.use_stand_in(testing::PREVIEW_STAND_IN);
   fs::permissions(env.agent_path(), fs::perms::owner_read | fs::perms::owner_write);
@@ -225,7 +225,7 @@ TEST(PreviewAgent, AgentThatCannotBeStartedCarriesTheSystemError) {
 // The agent waits until the test has taken the catalogue's lock itself; had the preview kept the
 // lock, the test would only get it once the agent had given up and the preview had returned.
 TEST(PreviewAgent, CatalogueIsFreeWhileTheAgentRuns) {
-  CatalogueEnv env;
+  PreviewEnv env;
   const std::string vox = catalogue_of(env, {"vox.ttf"}).front();
   const fs::path started = env.root() / "started";
   const fs::path release = env.root() / "release";

@@ -15,13 +15,13 @@
 #include "agent_client/agent_time_limits.h"
 #include "catalogue/catalogue_lock.h"
 #include "catalogue/font_preview.h"
-#include "log_capture.h"
+#include "support/log_capture.h"
 #include "preview_env.h"
 
 namespace font_lib {
 namespace {
 
-using testing::CatalogueEnv;
+using testing::PreviewEnv;
 using testing::catalogue_of;
 using testing::LogCapture;
 using testing::LogRecord;
@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 using Level = spdlog::level::level_enum;
 
 std::string golden(const std::string& name) {
-  return testing::read_text(fs::path(VEXLO_FONT_FIXTURES) / name);
+  return testing::read_text(fs::path(VEXLO_PREVIEW_FIXTURES) / name);
 }
 
 bool logged(const LogCapture& capture, const std::string& text) {
@@ -50,7 +50,7 @@ std::set<std::string> modified_paths() {
 }
 
 TEST(PreviewCatalogue, AgentAndInProcessGiveTheSameDocuments) {
-  CatalogueEnv env;
+  PreviewEnv env;
   env.use_real_agent();
   const auto paths = catalogue_of(env, {"vox.ttf", "cafe.otf", "blank.ttf"});
   struct Request {
@@ -103,7 +103,7 @@ TEST(PreviewCatalogue, FailuresAreTheSameThroughTheAgentAndInProcess) {
       {"gap.ttf", "Missing glyphs."},
       {"low.ttf", "Font preview has invalid bounds or is empty."},
   };
-  CatalogueEnv env;
+  PreviewEnv env;
   std::vector<std::string> paths;
   for (const Case& c : cases) paths.push_back(env.add_fixture(c.fixture));
   ASSERT_EQ(lock_catalogue()->fonts.size(), cases.size());
@@ -123,7 +123,7 @@ TEST(PreviewCatalogue, FailuresAreTheSameThroughTheAgentAndInProcess) {
 // A preview that failed or hung costs its run once: until the file (or the agent) changes, the
 // failure is given again without a run.
 TEST(PreviewCatalogue, FailureIsRememberedUntilTheFileChanges) {
-  CatalogueEnv env;
+  PreviewEnv env;
   const std::string vox = catalogue_of(env, {"vox.ttf"}).front();
   // A failure is kept only for a file whose last change lies beyond its time stamp's tick.
   std::this_thread::sleep_for(std::chrono::milliseconds(3100));
@@ -158,7 +158,7 @@ TEST(PreviewCatalogue, FailureIsRememberedUntilTheFileChanges) {
 // process: the preview may fail or show the whole file, but the app is never killed (a mapped
 // file raises SIGBUS when a page past its new end is touched).
 TEST(PreviewCatalogue, InProcessPreviewSurvivesTheFileTruncatedUnderIt) {
-  CatalogueEnv env;
+  PreviewEnv env;
   const std::string vox = env.add_fixture("vox.ttf");
   const std::string bytes = golden("vox.ttf");
   std::atomic<bool> done{false};
@@ -193,7 +193,7 @@ TEST(PreviewCatalogue, InProcessPreviewSurvivesTheFileTruncatedUnderIt) {
 
 // The catalogue is brought up to date first, and the path still is not in it; nothing is run.
 TEST(PreviewCatalogue, PathOutsideTheCatalogueNeverReachesTheAgent) {
-  CatalogueEnv env;
+  PreviewEnv env;
   const std::string vox = catalogue_of(env, {"vox.ttf"}).front();
   env.use_stand_in(testing::PREVIEW_STAND_IN);
   const std::string elsewhere = (env.root() / "elsewhere/vox.ttf").string();
@@ -220,7 +220,7 @@ TEST(PreviewCatalogue, PathOutsideTheCatalogueNeverReachesTheAgent) {
 }
 
 TEST(PreviewCatalogue, UnknownOrChangedPathUpdatesTheCatalogueFirst) {
-  CatalogueEnv env;  // no agent: collection and previews run in this process
+  PreviewEnv env;  // no agent: collection and previews run in this process
   const std::string vox = catalogue_of(env, {"vox.ttf"}).front();
   const std::string cafe = env.add_fixture("cafe.otf");
 
@@ -250,7 +250,7 @@ TEST(PreviewCatalogue, UnknownOrChangedPathUpdatesTheCatalogueFirst) {
 // its data is then looked for in resource forks. A folder named like the fork path stands in for
 // the fork on Linux.
 TEST(PreviewCatalogue, EmptyFileIsCorrectedToAResourceFork) {
-  CatalogueEnv env;
+  PreviewEnv env;
   const std::string vox = catalogue_of(env, {"vox.ttf"}).front();  // PostScript name Vox-Regular
   env.use_stand_in(testing::PREVIEW_STAND_IN);
   ASSERT_EQ(::truncate(vox.c_str(), 0), 0);

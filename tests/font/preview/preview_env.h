@@ -7,10 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "catalogue_env.h"
 #include "catalogue/catalogue_lock.h"
+#include "support/catalogue_env.h"
 
 namespace font_lib::testing {
+
+// The scratch world of the catalogue tests with the previews' fixture folder.
+class PreviewEnv : public CatalogueEnv {
+ public:
+  PreviewEnv() : CatalogueEnv(VEXLO_PREVIEW_FIXTURES) {}
+};
 
 // A stand-in that previews every face as <svg/> and answers metadata requests with nothing.
 inline constexpr const char* PREVIEW_STAND_IN =
