@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "catalogue/font_collect.h"
 #include "support/fontconfig_file.h"
 
 namespace font_lib::testing {
@@ -91,6 +92,14 @@ std::vector<AgentRequest> CatalogueEnv::requests() const {
     found.push_back(std::move(request));
   }
   return found;
+}
+
+FontMap faces_of(const std::vector<std::string>& paths) {
+  FontMap fonts;
+  for (const auto& path : paths) {
+    if (auto faces = get_font_infos_for_font(path); !faces.empty()) fonts[path] = std::move(faces);
+  }
+  return fonts;
 }
 
 void wait_for_next_second() {

@@ -30,6 +30,7 @@
 #include "agent_client/agent_time_limits.h"
 #include "cache_file/font_json_reader.h"
 #include "catalogue/catalogue_lock.h"
+#include "font_info.h"
 #include "support/files.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -93,6 +94,9 @@ class CatalogueEnv {
   AgentTimeLimits saved_limits_;
   fs::path saved_cwd_;
 };
+
+// The faces the in-process parser reads from `paths`, as the catalogue should list them.
+FontMap faces_of(const std::vector<std::string>& paths);
 
 // Seconds of a file's status-change time move only with the wall clock's seconds; a test that
 // needs a later status-change time waits for the next second first.

@@ -9,12 +9,11 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "base/home_folder.h"
 #include "cache_file/font_json_writer.h"
+#include "support/files.h"
 #include "support/log_capture.h"
 #include "support/temp_home.h"
 
@@ -24,7 +23,9 @@ namespace {
 using namespace std::chrono_literals;
 using testing::LogCapture;
 using testing::LogRecord;
+using testing::read_text;
 using testing::TempHome;
+using testing::write_text;
 namespace fs = std::filesystem;
 
 Cache sample_cache() {
@@ -41,17 +42,6 @@ Cache sample_cache() {
   cache.modified_at = 1700000002;
   cache.modified_fonts = cache.fonts;
   return cache;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_file(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
 std::vector<std::string> folder_entries(const std::string& folder) {
@@ -76,7 +66,7 @@ TEST(CacheFile, PathIsUnderApplicationSupportAndFolderIsCreated) {
 
 TEST(CacheFile, NoPathWhenFolderCannotBeMade) {
   TempHome home;
-  write_file(home.path() + "/Library", "a file where a folder should be");
+  write_text(home.path() + "/Library", "a file where a folder should be");
   EXPECT_EQ(Cache::cache_path(), std::nullopt);
   EXPECT_EQ(Cache::read_from_disk(), std::nullopt);
 }
@@ -101,7 +91,7 @@ TEST(CacheFile, SaveThenReadLogsAndRoundTrips) {
             (std::vector<LogRecord>{{spdlog::level::info, "[fonts] wrote font_cache to disk."},
                                     {spdlog::level::info, "[fonts] read font_cache from disk."}}));
   const std::string path = home.cache_folder() + "/font_cache.json";
-  EXPECT_EQ(read_file(path), write_cache_json(cache).value());
+  EXPECT_EQ(read_text(path), write_cache_json(cache).value());
   EXPECT_EQ(folder_entries(home.cache_folder()), ONLY_CACHE_FILE);
 
   // Created as 0666 under the process's mask, as a plain create would be.
@@ -141,7 +131,7 @@ TEST(CacheFile, UnreadableFilesAreIgnoredSilently) {
   const std::string path = home.cache_folder() + "/font_cache.json";
   const std::string good = write_cache_json(sample_cache()).value();
   for (const std::string& text : {good.substr(0, good.size() / 2), good + "x", std::string()}) {
-    write_file(path, text);
+    write_text(path, text);
     LogCapture capture;
     EXPECT_EQ(Cache::read_from_disk(), std::nullopt) << text;
     EXPECT_TRUE(capture.records().empty());
@@ -202,7 +192,7 @@ TEST(CacheFile, FailedWritesKeepTheOldFileAndLeaveNoTemporaryFile) {
   const Cache old = sample_cache();
   old.save_to_disk();
   const std::string path = home.cache_folder() + "/font_cache.json";
-  const std::string old_text = read_file(path);
+  const std::string old_text = read_text(path);
   Cache bigger = sample_cache();
   for (int i = 0; i < 200; ++i) bigger.fonts_cached_at["/Library/Fonts/f" + std::to_string(i)] = {};
 
@@ -212,14 +202,14 @@ TEST(CacheFile, FailedWritesKeepTheOldFileAndLeaveNoTemporaryFile) {
     bigger.save_to_disk();
     EXPECT_TRUE(capture.records().empty());
   }
-  EXPECT_EQ(read_file(path), old_text);
+  EXPECT_EQ(read_text(path), old_text);
   EXPECT_EQ(folder_entries(home.cache_folder()), ONLY_CACHE_FILE);
 
   // A time before 1970 cannot be written, and the old file stays as it was.
   Cache before_epoch = sample_cache();
   before_epoch.fonts_cached_at["/x"] = CacheTime(-1s);
   before_epoch.save_to_disk();
-  EXPECT_EQ(read_file(path), old_text);
+  EXPECT_EQ(read_text(path), old_text);
   EXPECT_EQ(folder_entries(home.cache_folder()), ONLY_CACHE_FILE);
 }
 
@@ -228,7 +218,7 @@ TEST(CacheFile, UnwritableFolderKeepsTheOldFile) {
   const Cache old = sample_cache();
   old.save_to_disk();
   const std::string path = home.cache_folder() + "/font_cache.json";
-  const std::string old_text = read_file(path);
+  const std::string old_text = read_text(path);
   fs::permissions(home.cache_folder(), fs::perms::owner_read | fs::perms::owner_exec);
   if (::access(home.cache_folder().c_str(), W_OK) == 0) {
     GTEST_SKIP() << "folder permissions do not bind this user (root)";
@@ -236,7 +226,7 @@ TEST(CacheFile, UnwritableFolderKeepsTheOldFile) {
   LogCapture capture;
   Cache{}.save_to_disk();
   EXPECT_TRUE(capture.records().empty());
-  EXPECT_EQ(read_file(path), old_text);
+  EXPECT_EQ(read_text(path), old_text);
   EXPECT_EQ(folder_entries(home.cache_folder()), ONLY_CACHE_FILE);
 }
 

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "agent_client/agent_command.h"
@@ -28,18 +27,7 @@ std::string own_exe() { return std::filesystem::read_symlink("/proc/self/exe").s
 // Every committed fixture font, copied into the font folder, plus two paths nothing can be read
 // from: a missing file and a file that is not a font.
 std::vector<std::string> fixture_paths(const CatalogueEnv& env) {
-  std::vector<std::string> paths;
-  // The BDF file under a name that the listing takes: a file in which no face can be read.
-  for (const char* name : {"collection.ttc", "dot_postscript.ttf", "latin1_family.bdf:faceless.ttf",
-                           "no_family.ttc", "question_mac.ttf", "question_typographic.ttf",
-                           "variable.ttf"}) {
-    const std::string_view fixture(name);
-    const auto colon = fixture.find(':');
-    paths.push_back(colon == std::string_view::npos
-                        ? env.add_fixture(name)
-                        : env.add_fixture(std::string(fixture.substr(0, colon)),
-                                          std::string(fixture.substr(colon + 1))));
-  }
+  std::vector<std::string> paths = env.add_every_font_fixture();
   paths.push_back(env.font_path("missing.ttf"));
   testing::write_text(env.font_path("notes.txt"), "not a font");
   paths.push_back(env.font_path("notes.txt"));

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -25,6 +24,7 @@ namespace font_lib {
 namespace {
 
 using testing::CatalogueEnv;
+using testing::faces_of;
 using testing::LogCapture;
 using testing::LogRecord;
 using Level = spdlog::level::level_enum;
@@ -41,14 +41,6 @@ std::int64_t seconds_now() {
   return std::chrono::duration_cast<std::chrono::seconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
-}
-
-FontMap faces_of(const std::vector<std::string>& paths) {
-  FontMap fonts;
-  for (const auto& path : paths) {
-    if (auto faces = get_font_infos_for_font(path); !faces.empty()) fonts[path] = std::move(faces);
-  }
-  return fonts;
 }
 
 Cache stored_cache(const CatalogueEnv& env) {
@@ -75,17 +67,7 @@ class Lifecycle : public ::testing::Test {
 };
 
 TEST_F(Lifecycle, FirstRunBuildsAndWritesTheCatalogueWithoutRecordingAChange) {
-  std::vector<std::string> paths;
-  // The BDF file under a name that the listing takes: a file in which no face can be read.
-  for (const char* name : {"collection.ttc", "dot_postscript.ttf", "latin1_family.bdf:faceless.ttf",
-                           "no_family.ttc", "question_mac.ttf", "question_typographic.ttf",
-                           "variable.ttf"}) {
-    const std::string_view fixture(name);
-    const auto colon = fixture.find(':');
-    paths.push_back(colon == std::string_view::npos
-                        ? add(name)
-                        : add(std::string(fixture.substr(0, colon)), std::string(fixture.substr(colon + 1))));
-  }
+  const std::vector<std::string> paths = env_.add_every_font_fixture();
   LogCapture capture;
   const FontMap fonts = all_fonts();
 

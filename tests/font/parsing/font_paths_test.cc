@@ -12,6 +12,8 @@
 #include "cf_builders.h"
 #include "parsing/enumeration.h"
 #include "parsing/font.h"
+#include "support/fontconfig_file.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -20,29 +22,19 @@ namespace fs = std::filesystem;
 class FontPathsTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string pattern = (fs::temp_directory_path() / "vexlo_font_paths_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = new fs::path(pattern);
+    root_ = new font_lib::testing::TempFolder("vexlo_font_paths");
     fs::create_directory(Fonts());
-    fs::create_directory(*root_ / "cache");
-    std::ofstream(*root_ / "fonts.conf")
-        << "<?xml version=\"1.0\"?>\n"
-        << "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
-        << "<fontconfig>\n"
-        << "  <dir>" << Fonts().string() << "</dir>\n"
-        << "  <cachedir>" << (*root_ / "cache").string() << "</cachedir>\n"
-        << "</fontconfig>\n";
-    ASSERT_EQ(setenv("FONTCONFIG_FILE", (*root_ / "fonts.conf").c_str(), 1), 0);
+    fs::create_directory(root_->path() / "cache");
+    font_lib::testing::write_fontconfig_file(root_->path() / "fonts.conf", Fonts(), root_->path() / "cache");
+    ASSERT_EQ(setenv("FONTCONFIG_FILE", (root_->path() / "fonts.conf").c_str(), 1), 0);
   }
 
   static void TearDownTestSuite() {
-    std::error_code ignored;
-    fs::remove_all(*root_, ignored);
     delete root_;
     root_ = nullptr;
   }
 
-  static fs::path Fonts() { return *root_ / "fonts"; }
+  static fs::path Fonts() { return root_->path() / "fonts"; }
 
   static void AddFont(const char* fixture, const std::string& name) {
     fs::copy_file(fs::path(VEXLO_FONT_FIXTURES_DIR) / fixture, Fonts() / name,
@@ -51,10 +43,10 @@ class FontPathsTest : public testing::Test {
 
   static std::string InFonts(const std::string& name) { return (Fonts() / name).string(); }
 
-  static fs::path* root_;
+  static font_lib::testing::TempFolder* root_;
 };
 
-fs::path* FontPathsTest::root_ = nullptr;
+font_lib::testing::TempFolder* FontPathsTest::root_ = nullptr;
 
 TEST_F(FontPathsTest, ListsEveryFontFileOnceByBytesAndFollowsChanges) {
   AddFont("question_typographic.ttf", "alpha.ttf");

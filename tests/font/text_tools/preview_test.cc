@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <algorithm>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <variant>
@@ -13,6 +12,8 @@
 
 #include "base/utf8.h"
 #include "fixtures.h"
+#include "support/files.h"
+#include "support/temp_folder.h"
 #include "text_tools/generate_svg.h"
 #include "text_tools/preview.h"
 
@@ -35,21 +36,14 @@ std::string FailureOf(const PreviewResult& result) {
 // A scratch folder of the test's own, removed afterwards.
 class ScratchFolder {
  public:
-  ScratchFolder() : path_(fs::temp_directory_path() / ("vexlo_preview_" + std::to_string(::getpid()))) {
-    fs::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
   std::string Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-    return (path_ / name).string();
+    font_lib::testing::write_text(path() / name, bytes);
+    return (path() / name).string();
   }
-  const fs::path& path() const { return path_; }
+  const fs::path& path() const { return folder_.path(); }
 
  private:
-  fs::path path_;
+  font_lib::testing::TempFolder folder_{"vexlo_preview"};
 };
 
 TEST(Preview, MatchesTheGoldenDocumentsByteForByte) {

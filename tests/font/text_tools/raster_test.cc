@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "agent_client/child_process.h"
 #include "fixtures.h"
 #include "png_reader.h"
+#include "support/temp_folder.h"
 #include "text_tools/preview.h"
 
 namespace text_tools_test {
@@ -107,28 +109,23 @@ class Raster : public ::testing::Test {
     hb_view_ = FindOnPath("hb-view");
     rsvg_convert_ = FindOnPath("rsvg-convert");
     if (hb_view_.empty() || rsvg_convert_.empty()) GTEST_SKIP() << "hb-view or rsvg-convert is not installed";
-    folder_ = fs::temp_directory_path() / ("vexlo_raster_" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!folder_.empty()) fs::remove_all(folder_, ignored);
+    folder_.emplace("vexlo_raster");
   }
 
   // Our preview of the face, rasterised eight times its size.
   std::optional<InkImage> Ours(const std::string& font, const std::string& postscript) {
     const std::string svg = bindings::GenerateSVG(font, 12, postscript, "", "", "");
     if (svg.empty()) return std::nullopt;
-    std::ofstream(folder_ / "ours.svg") << svg;
-    const auto png = (folder_ / "ours.png").string();
-    const auto run = font_lib::run_child({rsvg_convert_, "-z", "8", "-o", png, (folder_ / "ours.svg").string()},
+    std::ofstream(folder_->path() / "ours.svg") << svg;
+    const auto png = (folder_->path() / "ours.png").string();
+    const auto run = font_lib::run_child({rsvg_convert_, "-z", "8", "-o", png, (folder_->path() / "ours.svg").string()},
                                          "", 60s);
     if (!run.exited_with(0)) return std::nullopt;
     return ReadPngInk(png);
   }
 
   std::optional<InkImage> HarfBuzzView(const std::string& font, const std::string& text) {
-    const auto png = (folder_ / "theirs.png").string();
+    const auto png = (folder_->path() / "theirs.png").string();
     const auto run = font_lib::run_child({hb_view_, "--font-file=" + font, "--font-size=96", "--margin=0",
                                           "--output-format=png", "--output-file=" + png, "--text=" + text},
                                          "", 60s);
@@ -154,7 +151,7 @@ class Raster : public ::testing::Test {
   }
 
   std::string hb_view_, rsvg_convert_;
-  fs::path folder_;
+  std::optional<font_lib::testing::TempFolder> folder_;
 };
 
 TEST_F(Raster, FixtureFaceLooksLikeHarfBuzzView) { ExpectAlike(Preview("vox.ttf"), "Vox-Regular", "Vox"); }
