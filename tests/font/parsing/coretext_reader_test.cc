@@ -250,9 +250,9 @@ TEST(GetCStringFromDictionary, ReadsStringsOnly) {
 
 TEST(GetFont, FallsBackToCoreTextOnlyWhenFreeTypeGivesNothing) {
   // A file FreeType cannot read: the registered descriptors answer, with the path CoreText gives.
-  const std::string unreadable = VEXLO_FONT_FIXTURES_DIR "/make_fixtures.py";
-  const std::string dotted = VEXLO_FONT_FIXTURES_DIR "/dot_postscript.ttf";
-  const std::string readable = VEXLO_FONT_FIXTURES_DIR "/collection.ttc";
+  const std::string unreadable = VEXLO_FONT_FIXTURES "/make_fixtures.py";
+  const std::string dotted = VEXLO_FONT_FIXTURES "/dot_postscript.ttf";
+  const std::string readable = VEXLO_FONT_FIXTURES "/collection.ttc";
   const Registration first(unreadable, {{.postscript = "Acme-Bold", .style = "Bold",
                                          .url_path = unreadable}});
   // FreeType reads the face but rejects it; CoreText is still asked.

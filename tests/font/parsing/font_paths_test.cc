@@ -37,7 +37,7 @@ class FontPathsTest : public testing::Test {
   static fs::path Fonts() { return root_->path() / "fonts"; }
 
   static void AddFont(const char* fixture, const std::string& name) {
-    fs::copy_file(fs::path(VEXLO_FONT_FIXTURES_DIR) / fixture, Fonts() / name,
+    fs::copy_file(fs::path(VEXLO_FONT_FIXTURES) / fixture, Fonts() / name,
                   fs::copy_options::overwrite_existing);
   }
 

@@ -13,7 +13,7 @@ namespace {
 using font_lib::Font;
 using font_lib::FontVariationAxis;
 
-std::string Fixture(const char* name) { return std::string(VEXLO_FONT_FIXTURES_DIR "/") + name; }
+std::string Fixture(const char* name) { return std::string(VEXLO_FONT_FIXTURES "/") + name; }
 
 struct Expected {
   const char* postscript;

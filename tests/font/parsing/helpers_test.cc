@@ -51,9 +51,9 @@ std::string ReadAll(std::istream& stream) {
 }
 
 TEST(GetFile, OpensInBinaryModeAndReplacesTheStream) {
-  const std::string fixture = VEXLO_FONT_FIXTURES_DIR "/variable.ttf";
+  const std::string fixture = VEXLO_FONT_FIXTURES "/variable.ttf";
   std::ifstream stream;
-  ASSERT_EQ(bindings::GetFile(VEXLO_FONT_FIXTURES_DIR "/latin1_family.bdf", stream), 0);
+  ASSERT_EQ(bindings::GetFile(VEXLO_FONT_FIXTURES "/latin1_family.bdf", stream), 0);
   ASSERT_EQ(bindings::GetFile(fixture, stream), 0);
   const std::string read = ReadAll(stream);
   std::ifstream direct(fixture, std::ios::binary);
@@ -64,8 +64,8 @@ TEST(GetFile, OpensInBinaryModeAndReplacesTheStream) {
 
 TEST(GetFile, MissingFileLeavesTheStreamAlone) {
   std::ifstream stream;
-  ASSERT_EQ(bindings::GetFile(VEXLO_FONT_FIXTURES_DIR "/variable.ttf", stream), 0);
-  EXPECT_NE(bindings::GetFile(VEXLO_FONT_FIXTURES_DIR "/missing.ttf", stream), 0);
+  ASSERT_EQ(bindings::GetFile(VEXLO_FONT_FIXTURES "/variable.ttf", stream), 0);
+  EXPECT_NE(bindings::GetFile(VEXLO_FONT_FIXTURES "/missing.ttf", stream), 0);
   EXPECT_TRUE(stream.is_open());
 }
 
