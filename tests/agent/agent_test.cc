@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <set>
 #include <sstream>
 
@@ -17,6 +16,8 @@
 #include "catalogue/font_collect.h"
 #include "cache_file/font_json_reader.h"
 #include "cache_file/font_json_writer.h"
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
 
 namespace font_lib {
 namespace {
@@ -152,29 +153,19 @@ TEST(Agent, AnswersForEveryFileFontconfigListsThatFreeTypeOpens) {
 // A scratch folder with HOME pointing at a link to its "home" folder, both undone on exit.
 class ScratchHome {
  public:
-  ScratchHome() : root_(fs::temp_directory_path() / ("vexlo_agent_home." + std::to_string(::getpid()))) {
-    fs::create_directories(root_ / "home");
-    // Through a link, as a HOME often is: both sides are compared once resolved.
-    fs::create_symlink(root_ / "home", root_ / "home_link");
-    if (const char* home = std::getenv("HOME")) saved_ = home;
-    ::setenv("HOME", (root_ / "home_link").c_str(), 1);
-  }
-  ScratchHome(const ScratchHome&) = delete;
-  ScratchHome& operator=(const ScratchHome&) = delete;
-  ~ScratchHome() {
-    if (saved_) {
-      ::setenv("HOME", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("HOME");
-    }
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  [[nodiscard]] const fs::path& root() const noexcept { return root_; }
+  ScratchHome() : home_("HOME", linked_home(folder_.path()).string()) {}
+  [[nodiscard]] const fs::path& root() const noexcept { return folder_.path(); }
 
  private:
-  fs::path root_;
-  std::optional<std::string> saved_;
+  // Through a link, as a HOME often is: both sides are compared once resolved.
+  static fs::path linked_home(const fs::path& root) {
+    fs::create_directories(root / "home");
+    fs::create_symlink(root / "home", root / "home_link");
+    return root / "home_link";
+  }
+
+  testing::TempFolder folder_{"vexlo_agent_home"};
+  testing::ScopedEnv home_;  // put back before the folder goes
 };
 
 // Whether a face counts as user-installed depends on where its file lies once links are resolved,

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "catalogue_env.h"
 #include "cache_file/font_cache.h"
 #include "font_limits.h"
-#include "log_capture.h"
+#include "support/catalogue_env.h"
+#include "support/log_capture.h"
 
 namespace font_lib {
 namespace {

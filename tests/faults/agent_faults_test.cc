@@ -12,8 +12,8 @@
 #include "catalogue/catalogue_lock.h"
 #include "catalogue/font_catalogue.h"
 #include "catalogue_checks.h"
-#include "catalogue_env.h"
-#include "log_capture.h"
+#include "support/catalogue_env.h"
+#include "support/log_capture.h"
 
 namespace faults {
 namespace {

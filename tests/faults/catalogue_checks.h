@@ -13,23 +13,13 @@
 
 #include "cache_file/font_json_reader.h"
 #include "catalogue/font_collect.h"
-#include "catalogue_env.h"
+#include "support/catalogue_env.h"
 
 namespace faults {
 
 namespace fs = std::filesystem;
 using font_lib::FontMap;
-
-// The faces the in-process parser reads from `paths`, as the catalogue should list them.
-inline font_lib::FontMap faces_of(const std::vector<std::string>& paths) {
-  font_lib::FontMap fonts;
-  for (const auto& path : paths) {
-    if (auto faces = font_lib::get_font_infos_for_font(path); !faces.empty()) {
-      fonts[path] = std::move(faces);
-    }
-  }
-  return fonts;
-}
+using font_lib::testing::faces_of;
 
 inline std::optional<font_lib::FontMap> fonts_in(const std::string& json) {
   return font_lib::read_font_map_json(json);

@@ -12,7 +12,7 @@
 
 #include "agent_client/child_process.h"
 #include "catalogue_checks.h"
-#include "catalogue_env.h"
+#include "support/catalogue_env.h"
 
 #ifndef VEXLO_GET_FONTS_PROGRAM
 #error "the build passes the path of the getFonts program"

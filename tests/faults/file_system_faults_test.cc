@@ -22,9 +22,9 @@
 #include "catalogue/catalogue_lock.h"
 #include "catalogue/font_catalogue.h"
 #include "catalogue_checks.h"
-#include "catalogue_env.h"
 #include "forked_child.h"
-#include "log_capture.h"
+#include "support/catalogue_env.h"
+#include "support/log_capture.h"
 
 namespace faults {
 namespace {

@@ -11,7 +11,7 @@
 #include "catalogue/catalogue_lock.h"
 #include "catalogue/font_catalogue.h"
 #include "catalogue_checks.h"
-#include "catalogue_env.h"
+#include "support/catalogue_env.h"
 
 namespace faults {
 namespace {

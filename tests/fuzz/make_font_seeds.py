@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Fills corpus/font_metadata and corpus/font_preview with seeds: copies of a few small test fixtures,
 plus WOFF and WOFF2 forms of one of them so that FreeType's decompression is reached, and the
-regression inputs of bugs the fuzzers found (tests/text_tools reads them too):
+regression inputs of bugs the fuzzers found (tests/font/text_tools reads them too):
 
 empty_capital_h.ttf  vox.ttf with an empty glyph for H: its cap height once measured the smallest
                      positive float, and the preview's scale came out infinite.

@@ -11,14 +11,14 @@ const test = require('node:test');
 const { paths, sandboxFor, runScenario } = require('./helpers');
 
 // Runs in the child: two getFonts calls with a font added between them.
-function addFontBetweenTwoCalls(native, { fixtureFonts, fontsFolder, cacheFile }) {
+function addFontBetweenTwoCalls(native, { fontFixtures, fontsFolder, cacheFile }) {
   const fs = require('node:fs');
   const path = require('node:path');
   const seconds = () => Math.floor(Date.now() / 1000);
   const first = native.getFonts();
   const cacheAfterFirst = JSON.parse(fs.readFileSync(cacheFile, 'utf8'));
   const changesAfterFirst = [native.getFontsModifiedAt(), native.getModifiedFonts()];
-  fs.copyFileSync(path.join(fixtureFonts, 'variable.ttf'), path.join(fontsFolder, 'variable.ttf'));
+  fs.copyFileSync(path.join(fontFixtures, 'variable.ttf'), path.join(fontsFolder, 'variable.ttf'));
   const before = seconds();
   const second = native.getFonts();
   const after = seconds();
@@ -50,7 +50,7 @@ for (const agent of [true, false]) {
   test(`getFonts builds, writes and then tracks the catalogue ${mode}`, (t) => {
     const sandbox = sandboxFor(t, { fonts: ['collection.ttc', 'question_typographic.ttf'], agent });
     const { result } = runScenario(sandbox, addFontBetweenTwoCalls, {
-      params: { fixtureFonts: paths.fixtureFonts, fontsFolder: sandbox.fonts, cacheFile: sandbox.cacheFile },
+      params: { fontFixtures: paths.fontFixtures, fontsFolder: sandbox.fonts, cacheFile: sandbox.cacheFile },
     });
     const file = (name) => path.join(sandbox.fonts, name);
 

@@ -21,7 +21,7 @@ const paths = {
   module: requiredEnv('DESKTOP_NATIVE_MODULE'),
   testModule: requiredEnv('DESKTOP_NATIVE_TEST_MODULE'),
   agent: requiredEnv('VEXLO_AGENT'),
-  fixtureFonts: requiredEnv('VEXLO_FIXTURE_FONTS'),
+  fontFixtures: requiredEnv('VEXLO_FONT_FIXTURES'),
   previewFixtures: requiredEnv('VEXLO_PREVIEW_FIXTURES'),
   repositoryRoot: path.resolve(__dirname, '..', '..'),
 };
@@ -85,7 +85,7 @@ class Sandbox {
     for (const name of fonts) this.addFont(name);
   }
 
-  addFont(name, from = paths.fixtureFonts) {
+  addFont(name, from = paths.fontFixtures) {
     const target = path.join(this.fonts, name);
     fs.copyFileSync(path.join(from, name), target);
     return target;

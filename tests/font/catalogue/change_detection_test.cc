@@ -1,0 +1,216 @@
+// What an update sees while it keeps the font listing between calls and queries every file's
+// status: each kind of change to the font folders is seen on the very next call, exactly as a
+// catalogue built afresh would see the folders, and is reported as the modified fonts. Changes
+// follow the previous call at once, in the same clock tick where the machine is fast enough.
+// Also: a font agent that hangs or fails costs one run per process, not one per call.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "agent_client/agent_time_limits.h"
+#include "cache_file/font_json_reader.h"
+#include "catalogue/font_catalogue.h"
+#include "catalogue/font_collect.h"
+#include "support/catalogue_env.h"
+#include "support/log_capture.h"
+
+namespace font_lib {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::CatalogueEnv;
+using testing::LogCapture;
+using Level = spdlog::level::level_enum;
+namespace fs = std::filesystem;
+
+FontMap all_fonts() { return get_all_fonts(); }
+std::optional<FontMap> modified_fonts() { return get_cache_modified_fonts(); }
+
+// Every font file under the font folder, as a catalogue built from nothing would hold it.
+FontMap faces_under(const fs::path& folder) {
+  FontMap fonts;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    if (auto faces = get_font_infos_for_font(entry.path().string()); !faces.empty()) {
+      fonts[entry.path().string()] = std::move(faces);
+    }
+  }
+  return fonts;
+}
+
+// Writes `size` bytes into the existing file in place: same inode, the folder's time untouched.
+void overwrite_in_place(const std::string& path, std::string bytes, std::size_t size) {
+  bytes.resize(size, '\0');
+  std::FILE* file = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+  ASSERT_EQ(std::fclose(file), 0);
+}
+
+std::string fixture_bytes(const std::string& name) {
+  return testing::read_text(fs::path(VEXLO_FONT_FIXTURES) / name);
+}
+
+TEST(ChangeDetection, EveryKindOfChangeIsSeenOnTheNextCall) {
+  const std::size_t padded =
+      std::max(fixture_bytes("question_mac.ttf").size(), fixture_bytes("question_typographic.ttf").size());
+  struct Case {
+    const char* what;
+    // Makes the change; gives the paths expected among the modified fonts.
+    std::function<std::vector<std::string>(CatalogueEnv&)> change;
+  };
+  const Case cases[] = {
+      {"font added", [](CatalogueEnv& env) {
+         return std::vector<std::string>{env.add_fixture("variable.ttf", "a/added.ttf")};
+       }},
+      {"font removed", [](CatalogueEnv& env) {
+         fs::remove(env.font_path("a/collection.ttc"));
+         return std::vector<std::string>{};
+       }},
+      {"replaced in place, same size", [&](CatalogueEnv& env) {
+         const std::string path = env.font_path("a/same_size.ttf");
+         overwrite_in_place(path, fixture_bytes("question_typographic.ttf"), padded);
+         return std::vector<std::string>{path};
+       }},
+      {"touched", [](CatalogueEnv& env) {
+         const std::string path = env.font_path("b/question_mac.ttf");
+         EXPECT_EQ(::utimes(path.c_str(), nullptr), 0);
+         return std::vector<std::string>{path};
+       }},
+      {"moved between folders", [](CatalogueEnv& env) {
+         const std::string to = env.font_path("b/moved.ttc");
+         fs::rename(env.font_path("a/collection.ttc"), to);
+         return std::vector<std::string>{to};
+       }},
+      {"folder added", [](CatalogueEnv& env) {
+         return std::vector<std::string>{env.add_fixture("question_typographic.ttf", "new/deeper/added.ttf")};
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CatalogueEnv env;
+    env.use_real_agent();
+    env.add_fixture("collection.ttc", "a/collection.ttc");
+    env.add_fixture("question_mac.ttf", "b/question_mac.ttf");
+    const std::string same_size = env.add_fixture("question_mac.ttf", "a/same_size.ttf");
+    fs::resize_file(same_size, padded);
+    // Folders whose time is within a clock tick of the listing are read again on every call;
+    // past that the listing is kept between calls, which is what is under test here.
+    std::this_thread::sleep_for(300ms);
+    // Built, then one unchanged call, so that the next one starts from a kept listing.
+    EXPECT_EQ(all_fonts(), faces_under(env.root() / "fonts"));
+    EXPECT_EQ(all_fonts(), faces_under(env.root() / "fonts"));
+    EXPECT_EQ(modified_fonts(), std::nullopt);
+
+    const auto changed = c.change(env);
+    const FontMap seen = all_fonts();
+    EXPECT_EQ(seen, faces_under(env.root() / "fonts"));
+    FontMap expected;
+    for (const auto& path : changed) {
+      ASSERT_EQ(seen.count(path), 1U) << path;
+      expected[path] = seen.at(path);
+    }
+    EXPECT_EQ(modified_fonts(), expected);
+    EXPECT_EQ(get_all_fonts_json(), get_all_fonts_json());
+    // And nothing further on the call after.
+    EXPECT_EQ(all_fonts(), seen);
+    EXPECT_EQ(modified_fonts(), expected);
+  }
+}
+
+// The listing reads folders and never opens a file: a file that no parser could read is listed
+// as long as its name has a font extension, and names without one are not, font or not.
+TEST(ChangeDetection, ListingGoesByNameNotByContent) {
+  CatalogueEnv env;
+  env.use_stand_in("printf '{}'");
+  testing::write_text(env.font_path("junk.ttf"), "not a font");
+  testing::write_text(env.font_path("sub/UPPER.OTF"), "not a font either");
+  env.add_fixture("latin1_family.bdf");
+  env.add_fixture("question_mac.ttf", ".hidden.ttf");
+  env.add_fixture("question_mac.ttf", "no_extension");
+  fs::create_directory_symlink(env.root() / "fonts", env.root() / "fonts/sub/loop");
+  (void)all_fonts();
+  std::vector<std::string> asked;
+  for (const auto& request : env.requests()) {
+    asked.insert(asked.end(), request.paths.begin(), request.paths.end());
+  }
+  std::sort(asked.begin(), asked.end());
+  asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+  EXPECT_EQ(asked, (std::vector<std::string>{env.font_path("junk.ttf"), env.font_path("sub/UPPER.OTF")}));
+}
+
+std::size_t runs_asking_for(const CatalogueEnv& env, const std::string& path) {
+  std::size_t runs = 0;
+  for (const auto& request : env.requests()) {
+    runs += std::count(request.paths.begin(), request.paths.end(), path) > 0 ? 1U : 0U;
+  }
+  return runs;
+}
+
+void short_limits() {
+  AgentTimeLimits limits;
+  limits.batch = 700ms;
+  limits.single_path = 500ms;
+  set_agent_time_limits(limits);
+}
+
+// A font the agent hangs on: one time limit in this process, a warning naming it, no stamp,
+// and another process asks again.
+TEST(SlowAgent, HangingFontCostsOneTimeLimitPerProcess) {
+  CatalogueEnv env;
+  short_limits();
+  const std::string hanging = env.add_fixture("question_mac.ttf", "hanging.ttf");
+  env.use_stand_in("if grep -q hanging \"$run/stdin\"; then exec sleep 60; fi\nprintf '{}'");
+  LogCapture capture;
+  (void)all_fonts();
+  (void)all_fonts();
+  (void)all_fonts();
+  EXPECT_EQ(runs_asking_for(env, hanging), 2U);  // the batch, then the path alone
+  std::size_t named = 0;
+  for (const auto& record : capture.records()) {
+    if (record.level == Level::warn && record.text.starts_with("[fonts] font agent timed out on \"" + hanging)) ++named;
+  }
+  EXPECT_EQ(named, 1U);
+  const auto stored = read_cache_json(testing::read_text(env.cache_file()));
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->fonts_cached_at.count(hanging), 0U);
+
+  reset_catalogue_for_testing();  // as a new process
+  (void)all_fonts();
+  EXPECT_EQ(runs_asking_for(env, hanging), 4U);
+}
+
+// A font with faces that changes into one the agent fails on, or hangs on, keeps its faces and
+// is asked for once after the change (a batch of one, then alone), not on every call.
+TEST(SlowAgent, FontThatChangesIntoAFailureIsAskedForOnce) {
+  for (const bool hangs : {false, true}) {
+    SCOPED_TRACE(hangs ? "hangs" : "fails");
+    CatalogueEnv env;
+    short_limits();
+    const std::string font = env.add_fixture("question_mac.ttf", "changing.ttf");
+    env.use_stand_in(std::string("if [ -e '") + (env.root() / "broken").string() + "' ]; then " +
+                     (hangs ? "exec sleep 60" : "printf '{}'; exit 0") + "; fi\n" +
+                     "p=$(sed -n 2p \"$run/stdin\" | sed 's/^  //')\n"
+                     "printf '{%s: [%s]}' \"$p\" '" + testing::STAND_IN_FACE + "'");
+    const FontMap before = all_fonts();
+    ASSERT_EQ(before.count(font), 1U);
+    testing::write_text(env.root() / "broken", "");
+    ASSERT_EQ(::chmod(font.c_str(), 0600), 0);  // a change of the file's status
+    const std::size_t runs_before = runs_asking_for(env, font);
+    for (int call = 0; call < 3; ++call) EXPECT_EQ(all_fonts(), before);
+    // The batch of one, then the path alone.
+    EXPECT_EQ(runs_asking_for(env, font), runs_before + 2);
+  }
+}
+
+}  // namespace
+}  // namespace font_lib

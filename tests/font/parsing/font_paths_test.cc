@@ -1,0 +1,96 @@
+// Font enumeration through the CoreText stand-in, which lists fontconfig's fonts. This binary
+// points fontconfig at a configuration of its own (FONTCONFIG_FILE) before its first fontconfig
+// call, so it runs apart from the other tests.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cf_builders.h"
+#include "parsing/enumeration.h"
+#include "parsing/font.h"
+#include "support/fontconfig_file.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FontPathsTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = new font_lib::testing::TempFolder("vexlo_font_paths");
+    fs::create_directory(Fonts());
+    fs::create_directory(root_->path() / "cache");
+    font_lib::testing::write_fontconfig_file(root_->path() / "fonts.conf", Fonts(), root_->path() / "cache");
+    ASSERT_EQ(setenv("FONTCONFIG_FILE", (root_->path() / "fonts.conf").c_str(), 1), 0);
+  }
+
+  static void TearDownTestSuite() {
+    delete root_;
+    root_ = nullptr;
+  }
+
+  static fs::path Fonts() { return root_->path() / "fonts"; }
+
+  static void AddFont(const char* fixture, const std::string& name) {
+    fs::copy_file(fs::path(VEXLO_FONT_FIXTURES) / fixture, Fonts() / name,
+                  fs::copy_options::overwrite_existing);
+  }
+
+  static std::string InFonts(const std::string& name) { return (Fonts() / name).string(); }
+
+  static font_lib::testing::TempFolder* root_;
+};
+
+font_lib::testing::TempFolder* FontPathsTest::root_ = nullptr;
+
+TEST_F(FontPathsTest, ListsEveryFontFileOnceByBytesAndFollowsChanges) {
+  AddFont("question_typographic.ttf", "alpha.ttf");
+  AddFont("question_mac.ttf", "Zeta.ttf");
+  AddFont("collection.ttc", "trio.ttc");  // three faces, one file
+  AddFont("variable.ttf", "variable.ttf");  // four instances, one file
+  std::ofstream(Fonts() / "notes.txt") << "not a font\n";
+
+  // Upper-case letters sort before lower-case ones.
+  const std::vector<std::string> initial = {InFonts("Zeta.ttf"), InFonts("alpha.ttf"),
+                                            InFonts("trio.ttc"), InFonts("variable.ttf")};
+  EXPECT_EQ(font_lib::get_font_paths(), initial);
+
+  AddFont("no_family.ttc", "beta.ttc");
+  EXPECT_EQ(font_lib::get_font_paths(),
+            (std::vector<std::string>{InFonts("Zeta.ttf"), InFonts("alpha.ttf"),
+                                      InFonts("beta.ttc"), InFonts("trio.ttc"),
+                                      InFonts("variable.ttf")}));
+
+  fs::remove(Fonts() / "beta.ttc");
+  EXPECT_EQ(font_lib::get_font_paths(), initial);
+}
+
+TEST(AvailableFontsPathsToSet, CollapsesEqualPathsAndUnconvertibleOnes) {
+  const std::string too_long = "/" + std::string(4095, 'a');  // 4096 bytes: does not fit
+  const auto b = cf_builders::FileUrl("/fonts/b.ttf");
+  const auto a = cf_builders::FileUrl("/fonts/a.ttf");
+  const auto b_again = cf_builders::FileUrl("/fonts/b.ttf");
+  const auto long1 = cf_builders::FileUrl(too_long);
+  const auto long2 = cf_builders::FileUrl(too_long + "b");
+  const auto urls = cf_builders::Array({b.get(), a.get(), b_again.get(), long1.get(), long2.get()});
+
+  std::set<std::string> paths;
+  CFArrayApplyFunction(urls.get(), CFRangeMake(0, CFArrayGetCount(urls.get())),
+                       &bindings::AvailableFontsPathsToSet, &paths);
+  EXPECT_EQ(paths, (std::set<std::string>{"", "/fonts/a.ttf", "/fonts/b.ttf"}));
+}
+
+TEST(ToString, ConvertsUpTo4095Bytes) {
+  const std::string fits = std::string(4093, 'a') + "\xC3\xA9";  // 4095 bytes
+  EXPECT_EQ(bindings::ToString(cf_builders::String(fits).get()), fits);
+  EXPECT_EQ(bindings::ToString(cf_builders::String(fits + "a").get()), "");
+  EXPECT_EQ(bindings::ToString(cf_builders::String("").get()), "");
+  EXPECT_EQ(bindings::ToString(nullptr), "");
+}
+
+}  // namespace
