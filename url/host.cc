@@ -6,7 +6,7 @@
 #include "url/ip_address.h"
 #include "url/percent_encode.h"
 
-namespace link_relay::url::detail {
+namespace url::detail {
 namespace {
 
 enum : std::uint8_t { kForbiddenHost = 1, kForbiddenDomain = 2, kUpper = 4, kNeedsDecoding = 8 };
@@ -101,4 +101,4 @@ std::optional<ParseError> append_host(std::string& out, std::string_view input, 
   return append_domain(out, input);
 }
 
-}  // namespace link_relay::url::detail
+}  // namespace url::detail

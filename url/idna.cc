@@ -10,7 +10,7 @@
 #include "url/punycode.h"
 #include "url/unicode_nfc.h"
 
-namespace link_relay::url::detail {
+namespace url::detail {
 namespace {
 
 namespace t = idna_tables;
@@ -206,8 +206,8 @@ bool label_valid(std::u32string_view label, bool decoded) {
 
 }  // namespace
 
-Expected<std::string, ParseError> domain_to_ascii(std::string_view domain) {
-  const Unexpected failure{ParseError::IdnaError};
+base::Result<std::string, ParseError> domain_to_ascii(std::string_view domain) {
+  const base::unexpected failure(ParseError::IdnaError);
   std::u32string mapped;
   Seen seen;
   if (!map_domain(decode_utf8(domain), mapped, seen)) return failure;
@@ -270,4 +270,4 @@ Expected<std::string, ParseError> domain_to_ascii(std::string_view domain) {
   return out;
 }
 
-}  // namespace link_relay::url::detail
+}  // namespace url::detail

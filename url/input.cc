@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace link_relay::url::detail {
+namespace url::detail {
 namespace {
 
 constexpr bool is_tab_or_newline(unsigned char c) { return c == '\t' || c == '\n' || c == '\r'; }
@@ -98,4 +98,4 @@ std::string_view prepare_input(std::string_view raw, std::string& storage) {
   return storage;
 }
 
-}  // namespace link_relay::url::detail
+}  // namespace url::detail

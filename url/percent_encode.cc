@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace link_relay::url::detail {
+namespace url::detail {
 namespace {
 
 constexpr std::uint16_t bit(EncodeSet set) { return static_cast<std::uint16_t>(set); }
@@ -107,4 +107,4 @@ void append_decimal(std::string& out, std::uint64_t value) {
   while (n != 0) out.push_back(digits[--n]);
 }
 
-}  // namespace link_relay::url::detail
+}  // namespace url::detail

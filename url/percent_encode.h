@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace link_relay::url::detail {
+namespace url::detail {
 
 // Each set contains the one before it plus a few code points, except SpecialQuery, which
 // extends Query, and Fragment, which extends C0Control. Every byte of 0x7F and above is in
@@ -48,4 +48,4 @@ void append_decimal(std::string& out, std::uint64_t value);
   return static_cast<unsigned>((c | 0x20) - 'a' + 10);
 }
 
-}  // namespace link_relay::url::detail
+}  // namespace url::detail

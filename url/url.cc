@@ -24,7 +24,7 @@
 
 #include "url/url.h"
 
-namespace link_relay::url {
+namespace url {
 namespace {
 
 std::string_view slice(std::string_view text, std::uint32_t begin, std::uint32_t end) {
@@ -135,4 +135,4 @@ std::string Url::origin() const {
   return "null";
 }
 
-}  // namespace link_relay::url
+}  // namespace url

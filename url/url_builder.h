@@ -10,7 +10,7 @@
 
 #include "url/url.h"
 
-namespace link_relay::url::detail {
+namespace url::detail {
 
 using Status = std::optional<ParseError>;
 
@@ -18,7 +18,7 @@ class UrlBuilder {
  public:
   UrlBuilder(std::string_view input, const Url* base) : in_(input), base_(base) {}
 
-  [[nodiscard]] Expected<Url, ParseError> run();
+  [[nodiscard]] base::Result<Url, ParseError> run();
 
  private:
   static constexpr std::size_t npos = std::string_view::npos;
@@ -32,7 +32,7 @@ class UrlBuilder {
   void copy_base_authority();
   void copy_base_path();
   void copy_base_query();
-  [[nodiscard]] Expected<Url, ParseError> finish();
+  [[nodiscard]] base::Result<Url, ParseError> finish();
 
   // components.cc
   [[nodiscard]] Status authority();
@@ -66,4 +66,4 @@ class UrlBuilder {
   bool has_opaque_path_ = false;
 };
 
-}  // namespace link_relay::url::detail
+}  // namespace url::detail

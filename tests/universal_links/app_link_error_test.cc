@@ -14,9 +14,9 @@ TEST(AppLinkErrorRendering, NamesTheKindAndItsValue) {
     AppLinkError error;
     const char* rendering;
   } cases[] = {
-      {{AppLinkError::InvalidUrlParameter{link_relay::url::ParseError::RelativeUrlWithoutBase}},
+      {{AppLinkError::InvalidUrlParameter{url::ParseError::RelativeUrlWithoutBase}},
        "InvalidUrlParameter(RelativeUrlWithoutBase)"},
-      {{AppLinkError::InvalidUrlParameter{link_relay::url::ParseError::IdnaError}}, "InvalidUrlParameter(IdnaError)"},
+      {{AppLinkError::InvalidUrlParameter{url::ParseError::IdnaError}}, "InvalidUrlParameter(IdnaError)"},
       {{AppLinkError::InvalidAppConfiguration{"missing protocol"}}, R"(InvalidAppConfiguration("missing protocol"))"},
       {{AppLinkError::InvalidAppConfiguration{"bad URL: vexlo://a\"b\\c\nd\te\x01"}},
        R"(InvalidAppConfiguration("bad URL: vexlo://a\"b\\c\nd\te\u{1}"))"},

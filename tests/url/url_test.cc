@@ -7,7 +7,7 @@
 
 #include "url/url.h"
 
-namespace link_relay::url {
+namespace url {
 namespace {
 
 struct ErrorCase {
@@ -40,7 +40,7 @@ TEST(UrlErrors, KindsByName) {
   };
   for (const auto& test_case : cases) {
     SCOPED_TRACE(test_case.input);
-    std::optional<Expected<Url, ParseError>> base;
+    std::optional<base::Result<Url, ParseError>> base;
     if (!test_case.base.empty()) {
       base.emplace(parse(test_case.base));
       ASSERT_TRUE(*base);
@@ -147,4 +147,4 @@ TEST(UrlComponents, DeepLinkShape) {
 }
 
 }  // namespace
-}  // namespace link_relay::url
+}  // namespace url
