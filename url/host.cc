@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/text.h"
 #include "url/idna.h"
 #include "url/ip_address.h"
 #include "url/percent_encode.h"
@@ -72,7 +73,7 @@ std::optional<ParseError> append_domain(std::string& out, std::string_view input
   }
   out.resize(start);
 
-  const std::string decoded = percent_decode(input);
+  const std::string decoded = base::percent_decode(input);
   bool ascii = true;
   for (const char c : decoded) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
   if (ascii) {

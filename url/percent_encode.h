@@ -1,4 +1,4 @@
-// Percent-encoding with the URL Standard's encode sets, and percent-decoding for hosts.
+// Percent-encoding with the URL Standard's encode sets (decoding is base::percent_decode).
 #pragma once
 
 #include <cstdint>
@@ -32,9 +32,6 @@ enum class Delimiters : std::uint8_t {
 // `text` must be valid UTF-8 (the parser repairs its input first).
 std::size_t append_percent_encoded(std::string& out, std::string_view text, EncodeSet set,
                                    Delimiters until = Delimiters::None);
-
-// Bytes of "%XX" sequences decoded; a "%" without two hex digits stays as it is.
-[[nodiscard]] std::string percent_decode(std::string_view text);
 
 // Appends `value` in decimal: ports and IPv4 parts are written without going through a locale.
 void append_decimal(std::string& out, std::uint64_t value);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "url/url.h"
 
 namespace url {
@@ -37,6 +38,8 @@ TEST(UrlErrors, KindsByName) {
       {"https://xn--a.\xC3\xBC/", "", "IdnaError"},  // Punycode for U+0080, which is disallowed
       {"https://\xC2\xAD/", "", "IdnaError"},  // a soft hyphen maps to nothing
       {"https://\xE2\x80\x8D""a.com/", "", "IdnaError"},  // a zero-width joiner out of context
+      {"http://%E0%80%80.com/", "", "IdnaError"},  // decodes to an overlong form, which is no UTF-8
+      {"http://%C3.com/", "", "IdnaError"},        // decodes to a truncated sequence
   };
   for (const auto& test_case : cases) {
     SCOPED_TRACE(test_case.input);
@@ -123,6 +126,26 @@ TEST(UrlInput, IllFormedUtf8IsReplaced) {
   EXPECT_EQ(url->search(), "?q%EF%BF%BD%EF%BF%BD%EF%BF%BD");
   EXPECT_EQ(url->hash(), "#f%EF%BF%BD");
   EXPECT_FALSE(parse("https://exa\xFFmple.com/"));
+}
+
+// Hosts are decoded with it, and the launcher compares query item names decoded.
+TEST(PercentDecode, OnlyAPercentWithTwoHexDigitsIsDecoded) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"", ""},
+      {"%41%62", "Ab"},
+      {"%4a%4A", "JJ"},
+      {"%E2%82%AC", "\xE2\x82\xAC"},
+      {"%C3", "\xC3"},  // the bytes come out whether or not they are UTF-8
+      {"%00", std::string_view("\0", 1)},
+      {"a%41", "aA"},    // the last three bytes
+      {"%4", "%4"},
+      {"a%", "a%"},
+      {"%4G%G4", "%4G%G4"},
+      {"%%41", "%A"},
+      {"%2541", "%41"},  // decoded once only
+      {"+%20+", "+ +"},
+  };
+  for (const auto& [text, decoded] : cases) EXPECT_EQ(base::percent_decode(text), decoded) << text;
 }
 
 TEST(UrlComponents, DeepLinkShape) {
