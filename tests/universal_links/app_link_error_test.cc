@@ -20,6 +20,8 @@ TEST(AppLinkErrorRendering, NamesTheKindAndItsValue) {
       {{AppLinkError::InvalidAppConfiguration{"missing protocol"}}, R"(InvalidAppConfiguration("missing protocol"))"},
       {{AppLinkError::InvalidAppConfiguration{"bad URL: vexlo://a\"b\\c\nd\te\x01"}},
        R"(InvalidAppConfiguration("bad URL: vexlo://a\"b\\c\nd\te\u{1}"))"},
+      {{AppLinkError::InvalidAppConfiguration{std::string("bad protocol: vex") + '\0' + "lo\x7f"}},
+       R"(InvalidAppConfiguration("bad protocol: vex\u{0}lo\u{7f}"))"},
       {{AppLinkError::AppNotFound{}}, "AppNotFound"},
       {{AppLinkError::AppSpawnFailed{std::error_code(ENOENT, std::generic_category())}},
        R"(AppSpawnFailed(2, generic, "No such file or directory"))"},
