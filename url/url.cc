@@ -51,8 +51,6 @@ std::string_view error_name(ParseError error) noexcept {
       return "RelativeUrlWithoutBase";
     case ParseError::RelativeUrlWithCannotBeABaseBase:
       return "RelativeUrlWithCannotBeABaseBase";
-    case ParseError::SetHostOnCannotBeABaseUrl:
-      return "SetHostOnCannotBeABaseUrl";
     case ParseError::Overflow:
       return "Overflow";
   }

@@ -26,7 +26,6 @@ enum class ParseError : std::uint8_t {
   InvalidDomainCharacter,
   RelativeUrlWithoutBase,
   RelativeUrlWithCannotBeABaseBase,
-  SetHostOnCannotBeABaseUrl,
   Overflow,
 };
 

@@ -27,8 +27,6 @@ TEST(AppLinkErrorRendering, NamesTheKindAndItsValue) {
        R"(AppSpawnFailed(2, generic, "No such file or directory"))"},
       {{AppLinkError::AppSpawnFailed{std::error_code(EACCES, std::generic_category())}},
        R"(AppSpawnFailed(13, generic, "Permission denied"))"},
-      {{AppLinkError::Other{"cannot open deep link", {"opener failed", "disk \"full\""}}},
-       R"(Other("cannot open deep link: opener failed: disk \"full\""))"},
   };
   for (const auto& c : cases) EXPECT_EQ(render(c.error), c.rendering);
 }

@@ -64,7 +64,6 @@ TEST(UrlErrors, EveryKindHasItsOwnName) {
       {ParseError::InvalidDomainCharacter, "InvalidDomainCharacter"},
       {ParseError::RelativeUrlWithoutBase, "RelativeUrlWithoutBase"},
       {ParseError::RelativeUrlWithCannotBeABaseBase, "RelativeUrlWithCannotBeABaseBase"},
-      {ParseError::SetHostOnCannotBeABaseUrl, "SetHostOnCannotBeABaseUrl"},
       {ParseError::Overflow, "Overflow"},
   };
   for (const auto& [kind, name] : names) EXPECT_EQ(error_name(kind), name);

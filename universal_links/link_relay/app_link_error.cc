@@ -24,13 +24,6 @@ struct Renderer {
     append_quoted(out, e.error.message());
     return out + ")";
   }
-  std::string operator()(const AppLinkError::Other& e) const {
-    std::string chain = e.message;
-    for (const std::string& cause : e.causes) chain.append(": ").append(cause);
-    std::string out = "Other(";
-    append_quoted(out, chain);
-    return out + ")";
-  }
 };
 
 }  // namespace
