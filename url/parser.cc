@@ -128,16 +128,7 @@ Status UrlBuilder::relative() {
     path();
     return std::nullopt;
   }
-  copy_base_authority();
-  copy_base_path();
-  if (at_end() || peek() == '#') {
-    end_path();
-    copy_base_query();
-    query_and_fragment();
-  } else if (peek() == '?') {
-    end_path();
-    query_and_fragment();
-  } else {
+  if (!continue_base_path()) {
     shorten_path();
     path();
   }
@@ -173,16 +164,7 @@ Status UrlBuilder::file() {
     path();
     return std::nullopt;
   }
-  copy_base_authority();
-  copy_base_path();
-  if (at_end() || peek() == '#') {
-    end_path();
-    copy_base_query();
-    query_and_fragment();
-  } else if (peek() == '?') {
-    end_path();
-    query_and_fragment();
-  } else {
+  if (!continue_base_path()) {
     // A drive letter in a relative reference replaces the whole base path, not its last segment.
     if (starts_with_windows_drive_letter(in_.substr(pos_))) {
       out_.resize(path_start_);
@@ -227,6 +209,23 @@ void UrlBuilder::copy_base_authority() {
 }
 
 void UrlBuilder::copy_base_path() { out_.append(base_->pathname()); }
+
+bool UrlBuilder::continue_base_path() {
+  copy_base_authority();
+  copy_base_path();
+  if (at_end() || peek() == '#') {
+    end_path();
+    copy_base_query();
+    query_and_fragment();
+    return true;
+  }
+  if (peek() == '?') {
+    end_path();
+    query_and_fragment();
+    return true;
+  }
+  return false;
+}
 
 void UrlBuilder::copy_base_query() {
   if (base_->query_start_ == Url::kAbsent) return;

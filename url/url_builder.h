@@ -32,6 +32,11 @@ class UrlBuilder {
   void copy_base_authority();
   void copy_base_path();
   void copy_base_query();
+  // A reference without a path of its own keeps the base's: copies the base's authority and path,
+  // and when the input holds no more than a query or a fragment, reads them (the base's query
+  // staying unless a new one is given) and answers true. Otherwise the caller reads the path,
+  // which replaces part of the copied one.
+  [[nodiscard]] bool continue_base_path();
   [[nodiscard]] base::Result<Url, ParseError> finish();
 
   // components.cc
