@@ -1,9 +1,5 @@
 #include "base/text.h"
 
-#include <array>
-#include <charconv>
-#include <cmath>
-
 namespace base {
 
 void append_quoted(std::string& out, std::string_view text, bool nul_as_zero) {
@@ -41,31 +37,28 @@ std::string quoted(std::string_view text, bool nul_as_zero) {
   return out;
 }
 
-ShortestDigits shortest_digits(float value) {
-  // The shortest round-trip digits come in scientific form, [-]d[.ddd]e±xx; the point is then
-  // placed by whoever lays them out.
-  std::array<char, 32> buffer{};
-  const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                     std::chars_format::scientific);
-  const std::string_view text(buffer.data(), static_cast<std::size_t>(written.ptr - buffer.data()));
-  const std::size_t e = text.find('e');
-  std::string_view mantissa = text.substr(0, e);
-  std::string_view exponent_text = text.substr(e + 1);
-  ShortestDigits result;
-  if (mantissa.front() == '-') {
-    result.negative = true;
-    mantissa.remove_prefix(1);
+std::string percent_decode(std::string_view text) {
+  const auto hex_value = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string decoded;
+  decoded.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      const int high = hex_value(text[i + 1]);
+      const int low = hex_value(text[i + 2]);
+      if (high >= 0 && low >= 0) {
+        decoded += static_cast<char>(high * 16 + low);
+        i += 2;
+        continue;
+      }
+    }
+    decoded += text[i];
   }
-  const bool negative_exponent = exponent_text.front() == '-';
-  exponent_text.remove_prefix(1);  // to_chars always writes the exponent's sign
-  int exponent = 0;
-  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
-  if (negative_exponent) exponent = -exponent;
-  for (const char c : mantissa) {
-    if (c != '.') result.digits += c;
-  }
-  result.point = exponent + 1;
-  return result;
+  return decoded;
 }
 
 }  // namespace base

@@ -1,4 +1,5 @@
-// Text helpers for messages and numbers that must read the same whatever the process locale.
+// Text helpers for messages and numbers that must read the same whatever the process locale, and
+// the percent-decoding that links and their query items share.
 #pragma once
 
 #include <string>
@@ -10,6 +11,11 @@ namespace base {
 // controls as \u{hex}), the way paths and names appear inside messages and logs.
 [[nodiscard]] std::string quoted(std::string_view text, bool nul_as_zero = true);
 void append_quoted(std::string& out, std::string_view text, bool nul_as_zero = true);
+
+// `text` with each "%" and two hex digits (either case) replaced by the byte they stand for. A "%"
+// without two hex digits after it stays as it is, as browsers leave it; the result may be any
+// bytes, UTF-8 or not.
+[[nodiscard]] std::string percent_decode(std::string_view text);
 
 // The shortest decimal digits that read back as the same float: value = 0.digits x 10^point,
 // with a sign. "0" for zero. Each caller lays the digits out in its own notation.

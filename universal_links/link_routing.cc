@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
 #include "link_relay/app_lookup.h"
 #include "logging.h"
 #include "universal_link_routines.h"
@@ -22,28 +23,6 @@ std::string click_timestamp() {
   char text[32];
   std::snprintf(text, sizeof text, "%.0f", std::chrono::duration<double>(since_epoch).count() * 1000.0);
   return text;
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// Names are compared decoded, as the platform's decoded query items would compare them.
-std::string percent_decode(std::string_view text) {
-  std::string decoded;
-  decoded.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      decoded.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
-      i += 2;
-    } else {
-      decoded.push_back(text[i]);
-    }
-  }
-  return decoded;
 }
 
 // The scheme of a link that has one (RFC 3986's grammar), in lower case as URL parsers read it.
@@ -95,7 +74,8 @@ RoutingOutcome route_link(const std::optional<std::string>& link) {
 
   // A link that carries the stamp has been through a launcher already; routing it again could
   // bounce between the browser and the app.
-  const auto is_stamp = [](const QueryItem& item) { return percent_decode(item.name) == kClickTimestampItem; };
+  // Names are compared decoded, as the platform's decoded query items would compare them.
+  const auto is_stamp = [](const QueryItem& item) { return base::percent_decode(item.name) == kClickTimestampItem; };
   if (std::ranges::any_of(base_items, is_stamp)) {
     return {};
   }

@@ -1,34 +1,16 @@
 // vexlo_universal_links: started by the system for a universal link; routes it into the desktop
 // app or the browser and quits.
-#include <unistd.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#if defined(__APPLE__)
-#include <pthread.h>
-#endif
-
 #include "appkit/ns_application.h"
 #include "fatal.h"
 #include "initialize_nsapp.h"
 #include "logging.h"
-
-namespace {
-
-bool on_main_thread() {
-#if defined(__APPLE__)
-  return pthread_main_np() == 1;
-#else
-  // Linux has no pthread_main_np; the main thread is the one whose id is the process id.
-  return getpid() == gettid();
-#endif
-}
-
-}  // namespace
+#include "process/process_calls.h"
 
 int main() {
   if (setenv(universal_links::kBacktraceVariable, "1", 1) != 0) {
@@ -43,6 +25,6 @@ int main() {
     logger->info("starting vexlo universal links app");
   }
   initialize_nsapp();
-  if (!on_main_thread()) universal_links::fatal("the message loop must run on the main thread");
+  if (!platform::on_main_thread()) universal_links::fatal("the message loop must run on the main thread");
   NSApplication::sharedApplication()->run();
 }

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "base/utf8.h"
 #include "link_relay/app_lookup.h"
 #include "link_relay/launch.h"
 #include "logging.h"
-#include "utf8_lossy.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ namespace universal_links {
 const char* get_universal_link_bucket(const char* link, link_relay::StateReader& reader) {
   if (link == nullptr) return "bl";
   const std::optional<DesktopStateItem> item =
-      look_up(utf8_lossy(link), "failed to look up universal link bucket: ", reader);
+      look_up(base::utf8_lossy(link), "failed to look up universal link bucket: ", reader);
   if (!item) return "bl";
   return every_user_prefers_app(*item) ? "V" : "po";
 }
@@ -46,7 +46,7 @@ const char* get_universal_link_bucket(const char* link, link_relay::StateReader&
 bool has_conflicting_open_in_app_prefs(const char* link, link_relay::StateReader& reader) {
   if (link == nullptr) return false;
   const std::optional<DesktopStateItem> item =
-      look_up(utf8_lossy(link), "failed to look up conflicting open-in-app preferences: ", reader);
+      look_up(base::utf8_lossy(link), "failed to look up conflicting open-in-app preferences: ", reader);
   if (!item) return false;
   const auto& prefs = item->user_open_in_app_prefs;
   const auto wants_app = [](const auto& pref) { return pref.second; };
@@ -55,7 +55,7 @@ bool has_conflicting_open_in_app_prefs(const char* link, link_relay::StateReader
 
 bool try_universal_link(const char* link, link_relay::StateReader& reader) {
   if (link == nullptr) return false;
-  const std::string text = utf8_lossy(link);
+  const std::string text = base::utf8_lossy(link);
   const std::optional<DesktopStateItem> item = look_up(text, "failed to look up app for universal link: ", reader);
   if (!item || !every_user_prefers_app(*item)) return false;
   auto launched = link_relay::launch_app_with_url(*item, text);

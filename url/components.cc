@@ -7,7 +7,7 @@
 #include "url/scheme.h"
 #include "url/url_builder.h"
 
-namespace link_relay::url::detail {
+namespace url::detail {
 namespace {
 
 constexpr bool is_percent_2e(std::string_view s) noexcept {
@@ -209,4 +209,4 @@ void UrlBuilder::query_and_fragment() {
   }
 }
 
-}  // namespace link_relay::url::detail
+}  // namespace url::detail

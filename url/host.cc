@@ -2,11 +2,12 @@
 
 #include <array>
 
+#include "base/text.h"
 #include "url/idna.h"
 #include "url/ip_address.h"
 #include "url/percent_encode.h"
 
-namespace link_relay::url::detail {
+namespace url::detail {
 namespace {
 
 enum : std::uint8_t { kForbiddenHost = 1, kForbiddenDomain = 2, kUpper = 4, kNeedsDecoding = 8 };
@@ -72,7 +73,7 @@ std::optional<ParseError> append_domain(std::string& out, std::string_view input
   }
   out.resize(start);
 
-  const std::string decoded = percent_decode(input);
+  const std::string decoded = base::percent_decode(input);
   bool ascii = true;
   for (const char c : decoded) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
   if (ascii) {
@@ -101,4 +102,4 @@ std::optional<ParseError> append_host(std::string& out, std::string_view input, 
   return append_domain(out, input);
 }
 
-}  // namespace link_relay::url::detail
+}  // namespace url::detail

@@ -8,10 +8,10 @@
 
 #include "url/url.h"
 
-namespace link_relay::url::detail {
+namespace url::detail {
 
 // Parses `input` (non-empty for special URLs) and appends the host's serialisation to `out`.
 // On failure `out` may hold a partial host; the caller discards it.
 [[nodiscard]] std::optional<ParseError> append_host(std::string& out, std::string_view input, bool special);
 
-}  // namespace link_relay::url::detail
+}  // namespace url::detail

@@ -6,11 +6,12 @@
 #include <optional>
 #include <vector>
 
+#include "base/utf8.h"
 #include "url/idna_tables.h"
 #include "url/punycode.h"
 #include "url/unicode_nfc.h"
 
-namespace link_relay::url::detail {
+namespace url::detail {
 namespace {
 
 namespace t = idna_tables;
@@ -18,57 +19,12 @@ using t::Bidi;
 using t::Joining;
 using t::Status;
 
-constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kZwnj = 0x200C;
 constexpr char32_t kZwj = 0x200D;
 // Below U+0300 nothing combines or reorders, and nothing is right-to-left.
 constexpr char32_t kFirstCombining = 0x300;
 
 bool is_rtl(Bidi bidi) { return bidi == Bidi::R || bidi == Bidi::AL || bidi == Bidi::AN; }
-
-// Decodes UTF-8, ill-formed sequences becoming U+FFFD. The host parser keeps this small decoder
-// on its path instead of a general one: it only needs code points, never positions or repairs.
-std::u32string decode_utf8(std::string_view text) {
-  std::u32string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      out.push_back(lead);
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    char32_t cp = 0;
-    char32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2, cp = lead & 0x1FU, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3, cp = lead & 0x0FU, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4, cp = lead & 0x07U, minimum = 0x10000;
-    }
-    std::size_t used = 1;
-    bool ok = length != 0;
-    for (; ok && used < length; ++used) {
-      if (i + used >= text.size()) {
-        ok = false;
-        break;
-      }
-      const auto next = static_cast<unsigned char>(text[i + used]);
-      if ((next & 0xC0U) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (next & 0x3FU);
-    }
-    if (ok && (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    out.push_back(ok ? cp : kReplacement);
-    i += ok ? length : std::max<std::size_t>(used, 1);
-  }
-  return out;
-}
 
 // What the mapped text holds, gathered while mapping so that later steps skip what they need not do.
 struct Seen {
@@ -85,7 +41,7 @@ void note(Seen& seen, char32_t cp) {
 
 // Step 1 of processing: mapping. A disallowed code point is an error, and one error fails the
 // whole host, so it stops here.
-bool map_domain(const std::u32string& input, std::u32string& out, Seen& seen) {
+bool map_domain(const std::vector<std::uint32_t>& input, std::u32string& out, Seen& seen) {
   out.reserve(input.size());
   for (const char32_t cp : input) {
     if (cp < 0x80) {
@@ -206,11 +162,11 @@ bool label_valid(std::u32string_view label, bool decoded) {
 
 }  // namespace
 
-Expected<std::string, ParseError> domain_to_ascii(std::string_view domain) {
-  const Unexpected failure{ParseError::IdnaError};
+base::Result<std::string, ParseError> domain_to_ascii(std::string_view domain) {
+  const base::unexpected failure(ParseError::IdnaError);
   std::u32string mapped;
   Seen seen;
-  if (!map_domain(decode_utf8(domain), mapped, seen)) return failure;
+  if (!map_domain(base::decode_utf8(domain), mapped, seen)) return failure;
   if (seen.not_nfc_inert) to_nfc(mapped);
 
   // The labels as mapped; "xn--" labels also decoded, for the checks, and written out as they came.
@@ -270,4 +226,4 @@ Expected<std::string, ParseError> domain_to_ascii(std::string_view domain) {
   return out;
 }
 
-}  // namespace link_relay::url::detail
+}  // namespace url::detail

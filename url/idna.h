@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "url/expected.h"
+#include "base/result.h"
 #include "url/url.h"
 
-namespace link_relay::url::detail {
+namespace url::detail {
 
 // `domain` is UTF-8 (ill-formed sequences count as U+FFFD, which UTS #46 disallows). Fails
 // with IdnaError on any error UTS #46 records, or when the result is empty. Forbidden domain
 // code points are the caller's check.
-[[nodiscard]] Expected<std::string, ParseError> domain_to_ascii(std::string_view domain);
+[[nodiscard]] base::Result<std::string, ParseError> domain_to_ascii(std::string_view domain);
 
-}  // namespace link_relay::url::detail
+}  // namespace url::detail

@@ -4,7 +4,7 @@
 
 #include <iterator>
 
-namespace link_relay::url::detail::idna_tables {
+namespace url::detail::idna_tables {
 
 const char32_t kPool[] = {
     0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6A, 0x6B, 0x6C,
@@ -3223,4 +3223,4 @@ const Composition kCompositions[] = {
 };
 const std::size_t kCompositionsSize = std::size(kCompositions);
 
-}  // namespace link_relay::url::detail::idna_tables
+}  // namespace url::detail::idna_tables

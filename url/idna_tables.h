@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace link_relay::url::detail::idna_tables {
+namespace url::detail::idna_tables {
 
 enum class Status : std::uint8_t { Valid = 0, Mapped = 1, Ignored = 2, Disallowed = 3 };
 
@@ -65,4 +65,4 @@ inline bool decomposes(std::uint32_t value) { return (value & 0x40000U) != 0; }
 // May compose with the code point before it (NFC_Quick_Check=Maybe).
 inline bool composes_with_previous(std::uint32_t value) { return (value & 0x80000U) != 0; }
 
-}  // namespace link_relay::url::detail::idna_tables
+}  // namespace url::detail::idna_tables

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-namespace link_relay::url::detail {
+#include "base/utf8.h"
+
+namespace url::detail {
 namespace {
 
 constexpr bool is_tab_or_newline(unsigned char c) { return c == '\t' || c == '\n' || c == '\r'; }
@@ -16,38 +18,6 @@ bool is_plain_word(const char* bytes) {
   std::memcpy(&word, bytes, sizeof word);
   const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHighBits;
   return ((word & kHighBits) | below_space) == 0;
-}
-
-// Length of the well-formed UTF-8 sequence at `text[i]` (lead byte >= 0x80), or 0 with
-// `bad_length` set to the maximal ill-formed subpart, which becomes one U+FFFD.
-std::size_t utf8_sequence(std::string_view text, std::size_t i, std::size_t& bad_length) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    bad_length = 1;
-    return 0;
-  }
-  for (std::size_t k = 1; k < length; ++k) {
-    const bool ok = i + k < text.size() && byte(i + k) >= (k == 1 ? low : 0x80) && byte(i + k) <= (k == 1 ? high : 0xBF);
-    if (!ok) {
-      bad_length = k;
-      return 0;
-    }
-  }
-  return length;
 }
 
 }  // namespace
@@ -68,10 +38,9 @@ std::string_view prepare_input(std::string_view raw, std::string& storage) {
       ++i;
       continue;
     }
-    std::size_t bad_length = 0;
-    const std::size_t length = utf8_sequence(raw, i, bad_length);
-    if (length == 0) break;
-    i += length;
+    const base::DecodedCodePoint decoded = base::decode_code_point(raw, i);
+    if (!decoded.valid) break;
+    i += decoded.length;
   }
   if (i == raw.size()) return raw;
 
@@ -85,17 +54,15 @@ std::string_view prepare_input(std::string_view raw, std::string& storage) {
       ++i;
       continue;
     }
-    std::size_t bad_length = 0;
-    const std::size_t length = utf8_sequence(raw, i, bad_length);
-    if (length == 0) {
-      storage.append("\xEF\xBF\xBD");
-      i += bad_length;
+    const base::DecodedCodePoint decoded = base::decode_code_point(raw, i);
+    if (decoded.valid) {
+      storage.append(raw.data() + i, decoded.length);
     } else {
-      storage.append(raw.data() + i, length);
-      i += length;
+      base::append_utf8(storage, base::REPLACEMENT_CHARACTER);
     }
+    i += decoded.length;
   }
   return storage;
 }
 
-}  // namespace link_relay::url::detail
+}  // namespace url::detail

@@ -2,7 +2,7 @@
 
 #include "url/percent_encode.h"
 
-namespace link_relay::url::detail {
+namespace url::detail {
 namespace {
 
 constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
@@ -207,4 +207,4 @@ void append_ipv6(std::string& out, const Ipv6Address& address) {
   }
 }
 
-}  // namespace link_relay::url::detail
+}  // namespace url::detail

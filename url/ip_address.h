@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace link_relay::url::detail {
+namespace url::detail {
 
 using Ipv6Address = std::array<std::uint16_t, 8>;
 
@@ -25,4 +25,4 @@ void append_ipv4(std::string& out, std::uint32_t address);
 // Lower-case hex, the first longest run of two or more zero pieces written as "::".
 void append_ipv6(std::string& out, const Ipv6Address& address);
 
-}  // namespace link_relay::url::detail
+}  // namespace url::detail

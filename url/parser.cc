@@ -5,7 +5,7 @@
 #include "url/scheme.h"
 #include "url/url_builder.h"
 
-namespace link_relay::url {
+namespace url {
 namespace detail {
 namespace {
 
@@ -35,7 +35,7 @@ bool first_segment_is_drive_letter(std::string_view path) noexcept {
 
 }  // namespace
 
-Expected<Url, ParseError> UrlBuilder::run() {
+base::Result<Url, ParseError> UrlBuilder::run() {
   out_.reserve(in_.size() + (base_ != nullptr ? base_->href_.size() : 0) + 8);
 
   std::size_t colon = npos;
@@ -61,7 +61,7 @@ Expected<Url, ParseError> UrlBuilder::run() {
     pos_ = colon + 1;
     status = after_scheme();
   }
-  if (status) return Unexpected{*status};
+  if (status) return base::unexpected(*status);
   return finish();
 }
 
@@ -128,16 +128,7 @@ Status UrlBuilder::relative() {
     path();
     return std::nullopt;
   }
-  copy_base_authority();
-  copy_base_path();
-  if (at_end() || peek() == '#') {
-    end_path();
-    copy_base_query();
-    query_and_fragment();
-  } else if (peek() == '?') {
-    end_path();
-    query_and_fragment();
-  } else {
+  if (!continue_base_path()) {
     shorten_path();
     path();
   }
@@ -173,16 +164,7 @@ Status UrlBuilder::file() {
     path();
     return std::nullopt;
   }
-  copy_base_authority();
-  copy_base_path();
-  if (at_end() || peek() == '#') {
-    end_path();
-    copy_base_query();
-    query_and_fragment();
-  } else if (peek() == '?') {
-    end_path();
-    query_and_fragment();
-  } else {
+  if (!continue_base_path()) {
     // A drive letter in a relative reference replaces the whole base path, not its last segment.
     if (starts_with_windows_drive_letter(in_.substr(pos_))) {
       out_.resize(path_start_);
@@ -228,6 +210,23 @@ void UrlBuilder::copy_base_authority() {
 
 void UrlBuilder::copy_base_path() { out_.append(base_->pathname()); }
 
+bool UrlBuilder::continue_base_path() {
+  copy_base_authority();
+  copy_base_path();
+  if (at_end() || peek() == '#') {
+    end_path();
+    copy_base_query();
+    query_and_fragment();
+    return true;
+  }
+  if (peek() == '?') {
+    end_path();
+    query_and_fragment();
+    return true;
+  }
+  return false;
+}
+
 void UrlBuilder::copy_base_query() {
   if (base_->query_start_ == Url::kAbsent) return;
   const std::size_t end = base_->fragment_start_ == Url::kAbsent ? base_->href_.size() : base_->fragment_start_;
@@ -235,8 +234,8 @@ void UrlBuilder::copy_base_query() {
   out_.append(base_->href_, base_->query_start_, end - base_->query_start_);
 }
 
-Expected<Url, ParseError> UrlBuilder::finish() {
-  if (out_.size() >= Url::kAbsent) return Unexpected{ParseError::Overflow};
+base::Result<Url, ParseError> UrlBuilder::finish() {
+  if (out_.size() >= Url::kAbsent) return base::unexpected(ParseError::Overflow);
   const auto offset = [](std::size_t value) {
     return value == npos ? Url::kAbsent : static_cast<std::uint32_t>(value);
   };
@@ -257,12 +256,12 @@ Expected<Url, ParseError> UrlBuilder::finish() {
 
 }  // namespace detail
 
-Expected<Url, ParseError> parse(std::string_view input, const Url* base) {
+base::Result<Url, ParseError> parse(std::string_view input, const Url* base) {
   // Offsets are 32-bit; the href is checked again once written, as encoding can grow it.
-  if (input.size() >= UINT32_MAX) return Unexpected{ParseError::Overflow};
+  if (input.size() >= UINT32_MAX) return base::unexpected(ParseError::Overflow);
   std::string storage;
   detail::UrlBuilder builder(detail::prepare_input(input, storage), base);
   return builder.run();
 }
 
-}  // namespace link_relay::url
+}  // namespace url

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace link_relay::url::detail {
+namespace url::detail {
 namespace {
 
 constexpr std::uint16_t bit(EncodeSet set) { return static_cast<std::uint16_t>(set); }
@@ -82,21 +82,6 @@ std::size_t append_percent_encoded(std::string& out, std::string_view text, Enco
   return i;
 }
 
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && is_ascii_hex_digit(text[i + 1]) &&
-        is_ascii_hex_digit(text[i + 2])) {
-      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
-
 void append_decimal(std::string& out, std::uint64_t value) {
   char digits[20];
   std::size_t n = 0;
@@ -107,4 +92,4 @@ void append_decimal(std::string& out, std::uint64_t value) {
   while (n != 0) out.push_back(digits[--n]);
 }
 
-}  // namespace link_relay::url::detail
+}  // namespace url::detail

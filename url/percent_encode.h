@@ -1,11 +1,11 @@
-// Percent-encoding with the URL Standard's encode sets, and percent-decoding for hosts.
+// Percent-encoding with the URL Standard's encode sets (decoding is base::percent_decode).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace link_relay::url::detail {
+namespace url::detail {
 
 // Each set contains the one before it plus a few code points, except SpecialQuery, which
 // extends Query, and Fragment, which extends C0Control. Every byte of 0x7F and above is in
@@ -33,9 +33,6 @@ enum class Delimiters : std::uint8_t {
 std::size_t append_percent_encoded(std::string& out, std::string_view text, EncodeSet set,
                                    Delimiters until = Delimiters::None);
 
-// Bytes of "%XX" sequences decoded; a "%" without two hex digits stays as it is.
-[[nodiscard]] std::string percent_decode(std::string_view text);
-
 // Appends `value` in decimal: ports and IPv4 parts are written without going through a locale.
 void append_decimal(std::string& out, std::uint64_t value);
 
@@ -48,4 +45,4 @@ void append_decimal(std::string& out, std::uint64_t value);
   return static_cast<unsigned>((c | 0x20) - 'a' + 10);
 }
 
-}  // namespace link_relay::url::detail
+}  // namespace url::detail

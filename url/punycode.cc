@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace link_relay::url::detail {
+namespace url::detail {
 namespace {
 
 constexpr std::uint32_t kBase = 36;
@@ -124,4 +124,4 @@ bool punycode_encode(std::u32string_view label, std::string& out) {
   return true;
 }
 
-}  // namespace link_relay::url::detail
+}  // namespace url::detail

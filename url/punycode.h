@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace link_relay::url::detail {
+namespace url::detail {
 
 // `ascii` is the label after "xn--". Digits are read case-insensitively. Fails on a non-basic
 // code point before the last "-", a bad digit, a truncated number, an overflow or a result
@@ -15,4 +15,4 @@ namespace link_relay::url::detail {
 // Appends the encoding of `label` to `out`; fails only when a count overflows.
 [[nodiscard]] bool punycode_encode(std::u32string_view label, std::string& out);
 
-}  // namespace link_relay::url::detail
+}  // namespace url::detail

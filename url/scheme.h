@@ -5,7 +5,7 @@
 
 #include "url/url.h"
 
-namespace link_relay::url::detail {
+namespace url::detail {
 
 // `scheme` is already lower-case.
 [[nodiscard]] constexpr SchemeKind classify_scheme(std::string_view scheme) noexcept {
@@ -43,4 +43,4 @@ namespace link_relay::url::detail {
   return -1;
 }
 
-}  // namespace link_relay::url::detail
+}  // namespace url::detail

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace link_relay::url::detail {
+namespace url::detail {
 namespace {
 
 namespace t = idna_tables;
@@ -161,4 +161,4 @@ void to_nfc(std::u32string& text) {
   }
 }
 
-}  // namespace link_relay::url::detail
+}  // namespace url::detail

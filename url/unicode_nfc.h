@@ -8,7 +8,7 @@
 
 #include "url/idna_tables.h"
 
-namespace link_relay::url::detail {
+namespace url::detail {
 
 // The MappingRange covering `cp`.
 [[nodiscard]] const idna_tables::MappingRange& idna_mapping(char32_t cp) noexcept;
@@ -18,4 +18,4 @@ namespace link_relay::url::detail {
 // Replaces `text` by its NFC form.
 void to_nfc(std::u32string& text);
 
-}  // namespace link_relay::url::detail
+}  // namespace url::detail

@@ -24,7 +24,7 @@
 
 #include "url/url.h"
 
-namespace link_relay::url {
+namespace url {
 namespace {
 
 std::string_view slice(std::string_view text, std::uint32_t begin, std::uint32_t end) {
@@ -51,8 +51,6 @@ std::string_view error_name(ParseError error) noexcept {
       return "RelativeUrlWithoutBase";
     case ParseError::RelativeUrlWithCannotBeABaseBase:
       return "RelativeUrlWithCannotBeABaseBase";
-    case ParseError::SetHostOnCannotBeABaseUrl:
-      return "SetHostOnCannotBeABaseUrl";
     case ParseError::Overflow:
       return "Overflow";
   }
@@ -135,4 +133,4 @@ std::string Url::origin() const {
   return "null";
 }
 
-}  // namespace link_relay::url
+}  // namespace url

@@ -1,5 +1,5 @@
 // WHATWG URL Standard parser for the launcher: parsing (with a base), IDNA host processing
-// through ICU's UTS #46, href and origin serialisation.
+// (UTS #46 on our own Unicode tables, see idna.cc), href and origin serialisation.
 //
 // No packaged library on our platforms implements the URL Standard (RFC 3986 parsers disagree
 // with browsers on exactly the links we route), so the launcher carries its own.
@@ -10,9 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "url/expected.h"
+#include "base/result.h"
 
-namespace link_relay::url {
+// Named after its folder. Code that keeps a parsed URL in a variable called `url` can still write
+// url::parse: C++ looks the name before "::" up among namespaces and types only.
+namespace url {
 
 // The failure kinds a parse can end in; their names are part of the launcher's log records.
 enum class ParseError : std::uint8_t {
@@ -24,7 +26,6 @@ enum class ParseError : std::uint8_t {
   InvalidDomainCharacter,
   RelativeUrlWithoutBase,
   RelativeUrlWithCannotBeABaseBase,
-  SetHostOnCannotBeABaseUrl,
   Overflow,
 };
 
@@ -40,7 +41,7 @@ class UrlBuilder;
 }  // namespace detail
 
 // Parses `input` (UTF-8) as an absolute URL, or relative to `base` when one is given.
-[[nodiscard]] Expected<Url, ParseError> parse(std::string_view input, const Url* base = nullptr);
+[[nodiscard]] base::Result<Url, ParseError> parse(std::string_view input, const Url* base = nullptr);
 
 // A parsed URL: its serialisation plus offsets into it (see url.cc for the layout). The
 // accessors follow the URL Standard's API (the attributes of `new URL(...)`).
@@ -86,4 +87,4 @@ class Url {
   bool has_opaque_path_ = false;
 };
 
-}  // namespace link_relay::url
+}  // namespace url

@@ -10,7 +10,7 @@
 
 #include "url/url.h"
 
-namespace link_relay::url::detail {
+namespace url::detail {
 
 using Status = std::optional<ParseError>;
 
@@ -18,7 +18,7 @@ class UrlBuilder {
  public:
   UrlBuilder(std::string_view input, const Url* base) : in_(input), base_(base) {}
 
-  [[nodiscard]] Expected<Url, ParseError> run();
+  [[nodiscard]] base::Result<Url, ParseError> run();
 
  private:
   static constexpr std::size_t npos = std::string_view::npos;
@@ -32,7 +32,12 @@ class UrlBuilder {
   void copy_base_authority();
   void copy_base_path();
   void copy_base_query();
-  [[nodiscard]] Expected<Url, ParseError> finish();
+  // A reference without a path of its own keeps the base's: copies the base's authority and path,
+  // and when the input holds no more than a query or a fragment, reads them (the base's query
+  // staying unless a new one is given) and answers true. Otherwise the caller reads the path,
+  // which replaces part of the copied one.
+  [[nodiscard]] bool continue_base_path();
+  [[nodiscard]] base::Result<Url, ParseError> finish();
 
   // components.cc
   [[nodiscard]] Status authority();
@@ -66,4 +71,4 @@ class UrlBuilder {
   bool has_opaque_path_ = false;
 };
 
-}  // namespace link_relay::url::detail
+}  // namespace url::detail

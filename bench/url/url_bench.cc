@@ -42,7 +42,6 @@ std::optional<std::vector<Case>> load_cases(const char* path) {
 
 // The sum of href lengths keeps the parses observable, so none can be optimised away.
 std::size_t parse_all(const std::vector<Case>& cases) {
-  namespace url = link_relay::url;
   std::size_t sink = 0;
   for (const Case& test_case : cases) {
     if (!test_case.base) {

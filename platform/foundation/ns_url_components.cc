@@ -3,33 +3,9 @@
 
 #include <cstddef>
 
+#include "base/text.h"
+
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// A "%" not followed by two hex digits is kept as it stands.
-std::string percent_decode(std::string_view text) {
-  std::string decoded;
-  decoded.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      const int high = hex_value(text[i + 1]);
-      const int low = hex_value(text[i + 2]);
-      if (high >= 0 && low >= 0) {
-        decoded.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-        continue;
-      }
-    }
-    decoded.push_back(text[i]);
-  }
-  return decoded;
-}
 
 // RFC 3986 query characters (unreserved, sub-delims, ":", "@", "/", "?") less the two that
 // separate items and their names from their values.
@@ -119,7 +95,8 @@ std::string join_items(const std::vector<NSURLQueryItem>& items, Append append) 
 
 std::optional<std::vector<NSURLQueryItem>> NSURLComponents::queryItems() const {
   if (!query_) return std::nullopt;
-  return split_items(*query_, percent_decode);
+  // A "%" not followed by two hex digits is kept as it stands.
+  return split_items(*query_, base::percent_decode);
 }
 
 std::optional<std::vector<NSURLQueryItem>> NSURLComponents::percentEncodedQueryItems() const {

@@ -1,6 +1,7 @@
 // The process calls whose form differs between Linux and macOS, for the code that starts and
-// watches child processes (the font agent's client, the launcher) and for the agent itself. Each
-// platform's form is in its own file beside this one (process_calls_linux.cc, process_calls_mac.cc).
+// watches child processes (the font agent's client, the launcher) and for the agent and the
+// launcher themselves. Each platform's form is in its own file beside this one
+// (process_calls_linux.cc, process_calls_mac.cc).
 #pragma once
 
 #include <sys/types.h>
@@ -33,5 +34,9 @@ void keep_large_blocks_in_heap();
 // Has the system kill this process outright when its parent ends, where it can; elsewhere the
 // process relies on noticing the parent's end itself.
 void end_with_parent();
+
+// Whether the calling thread is the one the process started on, where an application's message
+// loop must run.
+[[nodiscard]] bool on_main_thread();
 
 }  // namespace platform

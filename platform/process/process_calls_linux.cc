@@ -42,4 +42,7 @@ void keep_large_blocks_in_heap() {
 
 void end_with_parent() { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }
 
+// There is no pthread_main_np here; the main thread is the one whose id is the process id.
+bool on_main_thread() { return ::getpid() == ::gettid(); }
+
 }  // namespace platform

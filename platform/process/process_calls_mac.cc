@@ -4,6 +4,7 @@
 
 #include <crt_externs.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,5 +51,7 @@ void keep_large_blocks_in_heap() {}
 
 // No such request exists here; the resident agent ends when its request descriptor does.
 void end_with_parent() {}
+
+bool on_main_thread() { return ::pthread_main_np() == 1; }
 
 }  // namespace platform

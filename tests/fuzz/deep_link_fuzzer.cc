@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!deep_link) return 0;
 
   const std::string& href = *deep_link;
-  const auto parsed = link_relay::url::parse(href);
+  const auto parsed = url::parse(href);
   fuzz::check(parsed.has_value() && parsed->href() == href, "the deep link is a URL in its own serialisation");
   // The opener gets it as one argument: it must open one of the product's schemes and hold no
   // control or non-ASCII bytes that a shell, a log or the receiving app could misread.

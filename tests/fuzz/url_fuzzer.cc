@@ -16,23 +16,23 @@
 
 namespace {
 
-using link_relay::url::Url;
+using url::Url;
 
 // Special with every component, file with a drive letter, and not special with a host.
 const std::array<Url, 3>& bases() {
   static const std::array<Url, 3> parsed = {
-      *link_relay::url::parse("https://user:pass@vexlo.test:8443/a/b/c?q=1#f"),
-      *link_relay::url::parse("file:///C:/dir/file"),
-      *link_relay::url::parse("vexlo://host/a/b?q#f"),
+      *url::parse("https://user:pass@vexlo.test:8443/a/b/c?q=1#f"),
+      *url::parse("file:///C:/dir/file"),
+      *url::parse("vexlo://host/a/b?q#f"),
   };
   return parsed;
 }
 
 void round_trip(std::string_view input, const Url* base) {
-  const auto url = link_relay::url::parse(input, base);
+  const auto url = url::parse(input, base);
   if (!url) return;
   const std::string href(url->href());
-  const auto again = link_relay::url::parse(href);
+  const auto again = url::parse(href);
   fuzz::check(again.has_value(), "a serialised URL parses again");
   fuzz::check(again->href() == href, "a serialised URL parses again to itself");
   fuzz::check(again->origin() == url->origin(), "a serialised URL keeps its origin");
@@ -46,9 +46,9 @@ void round_trip(std::string_view input, const Url* base) {
 // The ASCII form of a domain is its own ASCII form: the launcher compares hosts that went
 // through this processing once with hosts that went through it twice.
 void domain_idempotent(std::string_view input) {
-  const auto ascii = link_relay::url::detail::domain_to_ascii(input);
+  const auto ascii = url::detail::domain_to_ascii(input);
   if (!ascii) return;
-  const auto again = link_relay::url::detail::domain_to_ascii(*ascii);
+  const auto again = url::detail::domain_to_ascii(*ascii);
   fuzz::check(again.has_value(), "a domain's ASCII form processes again");
   fuzz::check(*again == *ascii, "a domain's ASCII form processes to itself");
 }
@@ -60,8 +60,8 @@ void punycode_round_trip(std::string_view input) {
     text.push_back(unit % 4 == 0 ? unit % 0x80 : unit * 17 % 0x110000);
   }
   std::string encoded;
-  if (!link_relay::url::detail::punycode_encode(text, encoded)) return;
-  const auto decoded = link_relay::url::detail::punycode_decode(encoded);
+  if (!url::detail::punycode_encode(text, encoded)) return;
+  const auto decoded = url::detail::punycode_decode(encoded);
   fuzz::check(decoded.has_value() && *decoded == text, "Punycode decodes what it encodes");
 }
 

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "app_delegate.h"
+#include "base/utf8.h"
 #include "link_relay/launch.h"
 #include "logging.h"
 #include "test_support.h"
 #include "universal_link_routines.h"
-#include "utf8_lossy.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ TEST(Utf8Lossy, ReplacesEachMaximalIllFormedSubsequence) {
       {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},                // overlong: two
       {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // surrogate: three
   };
-  for (const auto& c : cases) EXPECT_EQ(universal_links::utf8_lossy(c.bytes), c.text);
+  for (const auto& c : cases) EXPECT_EQ(base::utf8_lossy(c.bytes), c.text);
 }
 
 class RoutinesTest : public ::testing::Test {

@@ -11,7 +11,7 @@
 #include "url/punycode.h"
 #include "url/url.h"
 
-namespace link_relay::url {
+namespace url {
 namespace {
 
 // The hostname of https://DOMAIN/x, or nullopt when it does not parse.
@@ -129,4 +129,4 @@ TEST(Punycode, RoundTripsAndRejects) {
 }
 
 }  // namespace
-}  // namespace link_relay::url
+}  // namespace url

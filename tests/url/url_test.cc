@@ -5,9 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "url/url.h"
 
-namespace link_relay::url {
+namespace url {
 namespace {
 
 struct ErrorCase {
@@ -37,10 +38,12 @@ TEST(UrlErrors, KindsByName) {
       {"https://xn--a.\xC3\xBC/", "", "IdnaError"},  // Punycode for U+0080, which is disallowed
       {"https://\xC2\xAD/", "", "IdnaError"},  // a soft hyphen maps to nothing
       {"https://\xE2\x80\x8D""a.com/", "", "IdnaError"},  // a zero-width joiner out of context
+      {"http://%E0%80%80.com/", "", "IdnaError"},  // decodes to an overlong form, which is no UTF-8
+      {"http://%C3.com/", "", "IdnaError"},        // decodes to a truncated sequence
   };
   for (const auto& test_case : cases) {
     SCOPED_TRACE(test_case.input);
-    std::optional<Expected<Url, ParseError>> base;
+    std::optional<base::Result<Url, ParseError>> base;
     if (!test_case.base.empty()) {
       base.emplace(parse(test_case.base));
       ASSERT_TRUE(*base);
@@ -61,7 +64,6 @@ TEST(UrlErrors, EveryKindHasItsOwnName) {
       {ParseError::InvalidDomainCharacter, "InvalidDomainCharacter"},
       {ParseError::RelativeUrlWithoutBase, "RelativeUrlWithoutBase"},
       {ParseError::RelativeUrlWithCannotBeABaseBase, "RelativeUrlWithCannotBeABaseBase"},
-      {ParseError::SetHostOnCannotBeABaseUrl, "SetHostOnCannotBeABaseUrl"},
       {ParseError::Overflow, "Overflow"},
   };
   for (const auto& [kind, name] : names) EXPECT_EQ(error_name(kind), name);
@@ -125,6 +127,26 @@ TEST(UrlInput, IllFormedUtf8IsReplaced) {
   EXPECT_FALSE(parse("https://exa\xFFmple.com/"));
 }
 
+// Hosts are decoded with it, and the launcher compares query item names decoded.
+TEST(PercentDecode, OnlyAPercentWithTwoHexDigitsIsDecoded) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"", ""},
+      {"%41%62", "Ab"},
+      {"%4a%4A", "JJ"},
+      {"%E2%82%AC", "\xE2\x82\xAC"},
+      {"%C3", "\xC3"},  // the bytes come out whether or not they are UTF-8
+      {"%00", std::string_view("\0", 1)},
+      {"a%41", "aA"},    // the last three bytes
+      {"%4", "%4"},
+      {"a%", "a%"},
+      {"%4G%G4", "%4G%G4"},
+      {"%%41", "%A"},
+      {"%2541", "%41"},  // decoded once only
+      {"+%20+", "+ +"},
+  };
+  for (const auto& [text, decoded] : cases) EXPECT_EQ(base::percent_decode(text), decoded) << text;
+}
+
 TEST(UrlComponents, DeepLinkShape) {
   // The launcher's deep links: a custom scheme whose first path segment reads as a host.
   const auto url = parse("vexlo://design/abc?desktop-link-click-timestamp=1#x");
@@ -147,4 +169,4 @@ TEST(UrlComponents, DeepLinkShape) {
 }
 
 }  // namespace
-}  // namespace link_relay::url
+}  // namespace url

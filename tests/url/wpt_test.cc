@@ -8,7 +8,7 @@
 
 #include "url/url.h"
 
-namespace link_relay::url {
+namespace url {
 namespace {
 
 std::string escaped(std::string_view text) {
@@ -34,7 +34,7 @@ std::optional<std::string_view> string_field(simdjson::dom::object object, std::
 }
 
 // Empty when the parse matches the case, otherwise what differs.
-std::string mismatch(simdjson::dom::object expected, const Expected<Url, ParseError>& result) {
+std::string mismatch(simdjson::dom::object expected, const base::Result<Url, ParseError>& result) {
   bool failure = false;
   if (expected["failure"].get_bool().get(failure) == simdjson::SUCCESS && failure) {
     return result ? "parsed as " + std::string(result->href()) + " but should fail" : "";
@@ -76,11 +76,11 @@ TEST(WptUrlTestData, EveryCaseMatches) {
     const auto base_text = string_field(test_case, "base");
     SCOPED_TRACE("input \"" + escaped(*input) + "\" base " + (base_text ? "\"" + escaped(*base_text) + "\"" : "null"));
 
-    std::optional<Expected<Url, ParseError>> base;
+    std::optional<base::Result<Url, ParseError>> base;
     if (base_text) base.emplace(parse(*base_text));
     const Url* base_url = base && *base ? &**base : nullptr;
     // A base that does not parse makes the case a failure, as with `new URL(input, base)`.
-    const auto result = base && !*base ? Expected<Url, ParseError>(Unexpected{base->error()}) : parse(*input, base_url);
+    const auto result = base && !*base ? base::Result<Url, ParseError>(base::unexpected(base->error())) : parse(*input, base_url);
 
     const std::string differences = mismatch(test_case, result);
     EXPECT_TRUE(differences.empty()) << differences;
@@ -90,4 +90,4 @@ TEST(WptUrlTestData, EveryCaseMatches) {
 }
 
 }  // namespace
-}  // namespace link_relay::url
+}  // namespace url

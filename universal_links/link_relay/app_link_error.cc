@@ -1,32 +1,13 @@
 #include "link_relay/app_link_error.h"
 
-#include <cstdio>
+#include "base/text.h"
 
 namespace link_relay {
 namespace {
 
-void append_quoted(std::string& out, std::string_view text) {
-  out.push_back('"');
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out.append("\\\""); break;
-      case '\\': out.append("\\\\"); break;
-      case '\n': out.append("\\n"); break;
-      case '\r': out.append("\\r"); break;
-      case '\t': out.append("\\t"); break;
-      default:
-        if (byte < 0x20 || byte == 0x7F) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u{%x}", static_cast<unsigned>(byte));
-          out.append(escaped);
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  out.push_back('"');
-}
+// NUL is written \u{0} like the other control characters, as the launcher's records always had it
+// (a protocol read from the state file may hold one).
+void append_quoted(std::string& out, std::string_view text) { base::append_quoted(out, text, false); }
 
 struct Renderer {
   std::string operator()(const AppLinkError::InvalidUrlParameter& e) const {
@@ -41,13 +22,6 @@ struct Renderer {
   std::string operator()(const AppLinkError::AppSpawnFailed& e) const {
     std::string out = "AppSpawnFailed(" + std::to_string(e.error.value()) + ", " + e.error.category().name() + ", ";
     append_quoted(out, e.error.message());
-    return out + ")";
-  }
-  std::string operator()(const AppLinkError::Other& e) const {
-    std::string chain = e.message;
-    for (const std::string& cause : e.causes) chain.append(": ").append(cause);
-    std::string out = "Other(";
-    append_quoted(out, chain);
     return out + ")";
   }
 };

@@ -4,7 +4,6 @@
 #include <string>
 #include <system_error>
 #include <variant>
-#include <vector>
 
 #include "url/url.h"
 
@@ -25,13 +24,8 @@ struct AppLinkError {
   struct AppSpawnFailed {
     std::error_code error;
   };
-  // Reserved: an error with its chain of causes, outermost first.
-  struct Other {
-    std::string message;
-    std::vector<std::string> causes;
-  };
 
-  std::variant<InvalidUrlParameter, InvalidAppConfiguration, AppNotFound, AppSpawnFailed, Other> kind;
+  std::variant<InvalidUrlParameter, InvalidAppConfiguration, AppNotFound, AppSpawnFailed> kind;
 };
 
 // The kind name, then its value in parentheses when it carries one:
@@ -39,7 +33,6 @@ struct AppLinkError {
 //   InvalidAppConfiguration("missing protocol")
 //   AppNotFound
 //   AppSpawnFailed(2, generic, "No such file or directory")
-//   Other("outer: cause: root cause")
 // Quoted texts escape backslash, double quote and control characters.
 [[nodiscard]] std::string render(const AppLinkError& error);
 

@@ -12,15 +12,15 @@ const std::optional<DesktopStateFile>& StateReader::state() {
   return state_;
 }
 
-Expected<std::optional<DesktopStateItem>, AppLinkError> get_state_item_by_url(std::string_view link) {
+base::Result<std::optional<DesktopStateItem>, AppLinkError> get_state_item_by_url(std::string_view link) {
   StateReader reader;
   return get_state_item_by_url(link, reader);
 }
 
-Expected<std::optional<DesktopStateItem>, AppLinkError> get_state_item_by_url(std::string_view link,
-                                                                            StateReader& reader) {
+base::Result<std::optional<DesktopStateItem>, AppLinkError> get_state_item_by_url(std::string_view link,
+                                                                                StateReader& reader) {
   auto parsed = url::parse(link);
-  if (!parsed) return Unexpected{AppLinkError{AppLinkError::InvalidUrlParameter{parsed.error()}}};
+  if (!parsed) return base::unexpected(AppLinkError{AppLinkError::InvalidUrlParameter{parsed.error()}});
   const std::string origin = parsed->origin();
 
   const std::optional<DesktopStateFile>& state = reader.state();

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string_view>
 
+#include "base/result.h"
 #include "link_relay/app_link_error.h"
 #include "link_relay/desktop_state.h"
-#include "url/expected.h"
 
 namespace link_relay {
 
@@ -24,10 +24,11 @@ class StateReader {
 // The first entry whose "appOrigin" equals the link's ASCII origin serialisation byte for byte;
 // no entry when none does or the state file is unusable. Only a link that is not a valid absolute
 // URL is an error (InvalidUrlParameter), and then the file is not read.
-[[nodiscard]] Expected<std::optional<DesktopStateItem>, AppLinkError> get_state_item_by_url(std::string_view link);
+[[nodiscard]] base::Result<std::optional<DesktopStateItem>, AppLinkError> get_state_item_by_url(
+    std::string_view link);
 
 // The same, reading the file through `reader`.
-[[nodiscard]] Expected<std::optional<DesktopStateItem>, AppLinkError> get_state_item_by_url(std::string_view link,
-                                                                                          StateReader& reader);
+[[nodiscard]] base::Result<std::optional<DesktopStateItem>, AppLinkError> get_state_item_by_url(
+    std::string_view link, StateReader& reader);
 
 }  // namespace link_relay

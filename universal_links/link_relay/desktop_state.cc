@@ -1,13 +1,9 @@
 #include "link_relay/desktop_state.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 
-#include "link_relay/home_directory.h"
+#include "base/files.h"
+#include "base/home_folder.h"
 #include "link_relay/json_reader.h"
 
 namespace link_relay {
@@ -116,46 +112,20 @@ std::optional<DesktopStateFile> read_file(JsonReader& json) {
   return file;
 }
 
-// Only a regular file is read: O_NONBLOCK keeps a FIFO planted at the path from stalling the
-// launcher, and the check on what was opened keeps a link to a device such as /dev/zero from
-// being read without end.
-std::optional<std::string> read_whole_file(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
-  struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(fd);
-    return std::nullopt;
-  }
-  std::string contents;
-  char buffer[16384];
-  while (true) {
-    const ssize_t count = read(fd, buffer, sizeof buffer);
-    if (count > 0) {
-      contents.append(buffer, static_cast<std::size_t>(count));
-    } else if (count == 0) {
-      break;
-    } else if (errno != EINTR) {
-      close(fd);
-      return std::nullopt;
-    }
-  }
-  close(fd);
-  return contents;
-}
-
 }  // namespace
 
 std::optional<std::string> desktop_state_path() {
-  std::optional<std::string> home = home_directory();
-  if (!home) return std::nullopt;
-  return *home + "/Library/Application Support/Vexlo/desktop_state.json";
+  std::optional<std::string> folder = base::app_support_folder();
+  if (!folder) return std::nullopt;
+  return *folder + "/desktop_state.json";
 }
 
 std::optional<DesktopStateFile> read_state() {
   const std::optional<std::string> path = desktop_state_path();
   if (!path) return std::nullopt;
-  const std::optional<std::string> contents = read_whole_file(*path);
+  // Only a regular file is read: a FIFO planted at the path would stall the launcher, and a link
+  // to a device such as /dev/zero would be read without end.
+  const std::optional<std::string> contents = base::read_regular_file(*path);
   if (!contents) return std::nullopt;
   return parse_desktop_state(*contents);
 }

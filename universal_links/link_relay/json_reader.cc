@@ -1,29 +1,11 @@
 #include "link_relay/json_reader.h"
 
-#include "link_relay/utf8.h"
+#include "base/utf8.h"
 
 namespace link_relay {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-void append_utf8(std::string& out, unsigned code_point) {
-  if (code_point < 0x80) {
-    out.push_back(static_cast<char>(code_point));
-  } else if (code_point < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else if (code_point < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code_point >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  }
-}
 
 }  // namespace
 
@@ -146,7 +128,7 @@ bool JsonReader::read_escape(std::string& out) {
     if (low < 0xDC00 || low > 0xDFFF) return fail();
     code_point = 0x10000 + ((code_point - 0xD800) << 10) + (low - 0xDC00);
   }
-  append_utf8(out, code_point);
+  base::append_utf8(out, code_point);
   return true;
 }
 
@@ -176,10 +158,10 @@ bool JsonReader::read_string(std::string& out) {
     } else if (byte < 0x20) {
       return fail();
     } else {
-      const std::size_t length = utf8_sequence_length(text_, pos_);
-      if (length == 0) return fail();
-      out.append(text_.substr(pos_, length));
-      pos_ += length;
+      const base::DecodedCodePoint decoded = base::decode_code_point(text_, pos_);
+      if (!decoded.valid) return fail();
+      out.append(text_.substr(pos_, decoded.length));
+      pos_ += decoded.length;
     }
   }
   return fail();

@@ -66,28 +66,28 @@ std::string deep_link_rest(const url::Url& parsed, std::string_view app_origin, 
 
 std::string_view opener_program() noexcept { return VEXLO_OPENER_PROGRAM; }
 
-Expected<std::string, AppLinkError> make_deep_link(const DesktopStateItem& item, std::string_view link) {
+base::Result<std::string, AppLinkError> make_deep_link(const DesktopStateItem& item, std::string_view link) {
   auto parsed = url::parse(link);
-  if (!parsed) return Unexpected{AppLinkError{AppLinkError::InvalidUrlParameter{parsed.error()}}};
-  if (!item.protocol) return Unexpected{configuration_error("missing protocol")};
+  if (!parsed) return base::unexpected(AppLinkError{AppLinkError::InvalidUrlParameter{parsed.error()}});
+  if (!item.protocol) return base::unexpected(configuration_error("missing protocol"));
   const std::string& protocol = *item.protocol;
-  if (!protocol.starts_with(kSchemePrefix)) return Unexpected{configuration_error("bad protocol: " + protocol)};
+  if (!protocol.starts_with(kSchemePrefix)) return base::unexpected(configuration_error("bad protocol: " + protocol));
 
   const std::string deep_link = protocol + "://" + deep_link_rest(*parsed, item.app_origin, link);
   auto deep_url = url::parse(deep_link);
-  if (!deep_url) return Unexpected{configuration_error("bad URL: " + deep_link)};
+  if (!deep_url) return base::unexpected(configuration_error("bad URL: " + deep_link));
   return std::string(deep_url->href());
 }
 
-Expected<Launched, AppLinkError> launch_app_with_url(const DesktopStateItem& item, std::string_view link) {
+base::Result<Launched, AppLinkError> launch_app_with_url(const DesktopStateItem& item, std::string_view link) {
   // A path with a NUL in it names no file; stat would look only at the part before the NUL.
   struct stat status {};
   if (item.executable_path.find('\0') != std::string::npos || stat(item.executable_path.c_str(), &status) != 0) {
-    return Unexpected{AppLinkError{AppLinkError::AppNotFound{}}};
+    return base::unexpected(AppLinkError{AppLinkError::AppNotFound{}});
   }
 
   auto deep_link = make_deep_link(item, link);
-  if (!deep_link) return Unexpected{deep_link.error()};
+  if (!deep_link) return base::unexpected(deep_link.error());
 
   const std::string program(opener_program());
   const std::string& argument = *deep_link;
@@ -95,7 +95,7 @@ Expected<Launched, AppLinkError> launch_app_with_url(const DesktopStateItem& ite
     logger->info("[desktop] opening {} with {}", argument, program);
   }
   if (std::error_code error = platform::spawn_detached(program, {argument})) {
-    return Unexpected{AppLinkError{AppLinkError::AppSpawnFailed{error}}};
+    return base::unexpected(AppLinkError{AppLinkError::AppSpawnFailed{error}});
   }
   return Launched{};
 }
