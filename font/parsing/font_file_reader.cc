@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -44,6 +45,12 @@ std::size_t ReadAt(int fd, unsigned char* into, std::size_t count, off_t offset)
 // mostly close together. Reading this much ahead answers four in five of them from memory; a
 // larger window reads more than is used and costs more than the system calls it saves.
 constexpr std::size_t kWindowBytes = 8 << 10;
+
+constexpr std::size_t kKeptWholeBytes = 1 << 20;
+
+bool IsCompressedFont(const std::array<unsigned char, 4>& signature) {
+  return std::memcmp(signature.data(), "wOFF", 4) == 0 || std::memcmp(signature.data(), "wOF2", 4) == 0;
+}
 
 }  // namespace
 
@@ -99,10 +106,26 @@ FontFileReader::FileFonts FontFileReader::Read(const std::string& path) {
     FT_Open_Args args{};
     args.flags = FT_OPEN_STREAM;
     args.stream = &stream;
+    // FreeType (2.12) loses the stream it makes for a WOFF or WOFF2 file's unpacked tables when
+    // opening such a file through a caller's stream fails. A compressed file is unpacked whole in
+    // memory anyway, so reading it whole first costs nothing, and opening from memory leaks
+    // nothing.
+    std::array<unsigned char, 4> signature{};
+    if (ReadAt(file.get(), signature.data(), signature.size(), 0) == signature.size() &&
+        IsCompressedFont(signature)) {
+      whole_.resize(static_cast<std::size_t>(result.status->st_size));
+      whole_.resize(ReadAt(file.get(), whole_.data(), whole_.size(), 0));
+      args.flags = FT_OPEN_MEMORY;
+      args.stream = nullptr;
+      args.memory_base = whole_.data();
+      args.memory_size = static_cast<FT_Long>(whole_.size());
+    }
     result.fonts = ParseFontsFromFirstFaceFT(path, library, [&](FT_Long index, FT_Face* face) {
       return FT_Open_Face(library, &args, index, face);
     });
   }
+  // Only the memory of a typical compressed font is kept for the next one.
+  if (whole_.capacity() > kKeptWholeBytes) std::vector<unsigned char>().swap(whole_);
   if (result.fonts.empty()) {
     result.fonts = ParseFontsFromPathOS(path);
     // As in ParseFontsFromPathsFT: a file FreeType failed on may have left state behind in the

@@ -53,6 +53,8 @@ class FontFileReader {
   // The last stretch of the current file read ahead of FreeType's requests; kept across files so
   // its memory is allocated once.
   std::vector<unsigned char> window_;
+  // A WOFF or WOFF2 file, read whole.
+  std::vector<unsigned char> whole_;
 };
 
 }  // namespace bindings

@@ -5,6 +5,9 @@ regression inputs of bugs the fuzzers found (tests/font/text_tools reads them to
 
 empty_capital_h.ttf  vox.ttf with an empty glyph for H: its cap height once measured the smallest
                      positive float, and the preview's scale came out infinite.
+bad_table_directory.woff  a WOFF file whose tables FreeType rejects: opening it through our
+                     own stream leaked the stream FreeType made for the unpacked tables (kept
+                     as found by the metadata fuzzer, not generated).
 
 Run with /usr/bin/python3 (Debian's python3-fonttools and python3-brotli). The outputs are
 committed; rerun only to change the seeds. Crash reproducers in those folders are kept.
