@@ -69,7 +69,9 @@ struct FileIdentity {
 // What the last verdict on a path was made from. `failed_agent` is set when the font agent timed
 // out or crashed on this file alone: it names that agent's program file, and the file is left out
 // of the catalogue, without being asked about again, until the file or the agent changes. Kept in
-// the cache file under "fonts_read_from", a key that older readers skip.
+// the cache file under "fonts_read_from", a key that older readers skip: each path maps to a row
+// of integers, [device, inode, size, changed_secs, changed_nanos], followed by the same five of the
+// agent when it failed on the file.
 struct ReadFrom {
   FileIdentity file;
   std::optional<FileIdentity> failed_agent;

@@ -398,48 +398,36 @@ bool read_time(od::value value, CacheTime& time) {
   return true;
 }
 
-enum class IdentityKey : std::uint8_t { Device, Inode, Size, ChangedSecs, ChangedNanos, FailedAgent };
+// A file's identity is five integers in a row: device, inode, size, and the status-change time's
+// seconds and nanoseconds; a file the agent failed on has the agent's five after its own. Kept on
+// one line each, so that the map costs little more than its paths.
+constexpr std::size_t IDENTITY_FIELDS = 5;
 
-constexpr std::array<Member<IdentityKey>, 6> READ_FROM_MEMBERS = {{
-    {"device", IdentityKey::Device},
-    {"inode", IdentityKey::Inode},
-    {"size", IdentityKey::Size},
-    {"changed_secs", IdentityKey::ChangedSecs},
-    {"changed_nanos", IdentityKey::ChangedNanos},
-    {"failed_agent", IdentityKey::FailedAgent, false},
-}};
-
-bool read_identity_member(IdentityKey key, od::value member, FileIdentity& identity) {
-  switch (key) {
-    case IdentityKey::Device: return read_integer(member, identity.device);
-    case IdentityKey::Inode: return read_integer(member, identity.inode);
-    case IdentityKey::Size: return read_integer(member, identity.size);
-    case IdentityKey::ChangedSecs: return read_integer(member, identity.changed_secs);
-    case IdentityKey::ChangedNanos: return read_integer(member, identity.changed_nanos);
-    case IdentityKey::FailedAgent: break;
+bool read_identity_field(od::value value, std::size_t index, FileIdentity& identity) {
+  switch (index) {
+    case 0: return read_integer(value, identity.device);
+    case 1: return read_integer(value, identity.inode);
+    case 2: return read_integer(value, identity.size);
+    case 3: return read_integer(value, identity.changed_secs);
+    case 4: return read_integer(value, identity.changed_nanos);
+    default: return false;
   }
-  return false;
-}
-
-constexpr std::array<Member<IdentityKey>, 5> IDENTITY_MEMBERS = {{
-    READ_FROM_MEMBERS[0], READ_FROM_MEMBERS[1], READ_FROM_MEMBERS[2], READ_FROM_MEMBERS[3],
-    READ_FROM_MEMBERS[4],
-}};
-
-bool read_identity(od::value value, FileIdentity& identity) {
-  return read_record(value, IDENTITY_MEMBERS, [&](IdentityKey key, od::value member) {
-    return read_identity_member(key, member, identity);
-  });
 }
 
 bool read_read_from(od::value value, ReadFrom& read_from) {
-  return read_record(value, READ_FROM_MEMBERS, [&](IdentityKey key, od::value member) {
-    if (key != IdentityKey::FailedAgent) return read_identity_member(key, member, read_from.file);
-    bool is_null = false;
-    if (!read_null(member, is_null)) return false;
-    read_from.failed_agent.reset();
-    return is_null || read_identity(member, read_from.failed_agent.emplace());
-  });
+  od::array array;
+  if (value.get_array().get(array)) return false;
+  std::size_t count = 0;
+  FileIdentity agent;
+  for (auto element : array) {
+    od::value item;
+    if (std::move(element).get(item)) return false;
+    FileIdentity& identity = count < IDENTITY_FIELDS ? read_from.file : agent;
+    if (!read_identity_field(item, count % IDENTITY_FIELDS, identity) || ++count > 2 * IDENTITY_FIELDS) return false;
+  }
+  if (count != IDENTITY_FIELDS && count != 2 * IDENTITY_FIELDS) return false;
+  if (count == 2 * IDENTITY_FIELDS) read_from.failed_agent = agent;
+  return true;
 }
 
 enum class CacheKey : std::uint8_t { Fonts, FontsCachedAt, Version, ModifiedAt, ModifiedFonts, ReadFrom };

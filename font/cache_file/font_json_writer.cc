@@ -74,6 +74,9 @@ class Writer {
 
   void null() { out_ += "null"; }
 
+  // A value already written out, such as a short row of numbers kept on one line.
+  void raw(std::string_view text) { out_ += text; }
+
   void floating(float value);
 
  private:
@@ -223,30 +226,27 @@ void write_font_map(Writer& w, const FontMap& fonts) {
   w.end_object();
 }
 
-void write_identity_members(Writer& w, const FileIdentity& identity) {
-  w.key("device");
-  w.integer(identity.device);
-  w.key("inode");
-  w.integer(identity.inode);
-  w.key("size");
-  w.integer(identity.size);
-  w.key("changed_secs");
-  w.integer(identity.changed_secs);
-  w.key("changed_nanos");
-  w.integer(identity.changed_nanos);
-}
-
-// The file's identity, and the agent that failed on it when one did.
+// A file's identity and, where the agent failed on it, the agent's: integers on one line (see the
+// reader), so that the map costs little more than its paths.
 void write_read_from(Writer& w, const ReadFrom& read_from) {
-  w.begin_object();
-  write_identity_members(w, read_from.file);
+  const auto add = [&](const FileIdentity& identity) {
+    w.integer(identity.device);
+    w.raw(", ");
+    w.integer(identity.inode);
+    w.raw(", ");
+    w.integer(identity.size);
+    w.raw(", ");
+    w.integer(identity.changed_secs);
+    w.raw(", ");
+    w.integer(identity.changed_nanos);
+  };
+  w.raw("[");
+  add(read_from.file);
   if (read_from.failed_agent) {
-    w.key("failed_agent");
-    w.begin_object();
-    write_identity_members(w, *read_from.failed_agent);
-    w.end_object();
+    w.raw(", ");
+    add(*read_from.failed_agent);
   }
-  w.end_object();
+  w.raw("]");
 }
 
 std::size_t size_hint(const FontMap& fonts) {
@@ -282,7 +282,7 @@ std::size_t font_map_entry_json_bytes(std::string_view path, const std::vector<F
 std::optional<std::string> write_cache_json(const Cache& cache) {
   std::size_t hint = size_hint(cache.fonts) + 256;
   for (const auto& [path, when] : cache.fonts_cached_at) hint += path.size() + 96;
-  for (const auto& [path, read_from] : cache.fonts_read_from) hint += path.size() + 192;
+  for (const auto& [path, read_from] : cache.fonts_read_from) hint += path.size() + 72;
   if (cache.modified_fonts) hint += size_hint(*cache.modified_fonts);
   Writer w(hint);
   w.begin_object();

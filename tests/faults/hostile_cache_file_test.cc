@@ -70,11 +70,6 @@ TEST(HostileCacheFile, NextProcessKeepsEveryFontAndTheProcessAfterItFindsAUsable
          text = spliced(text, "\"family\"", "\"later\": " + nested(100'000));
        },
        Row::Asks::all},
-      {"a value nested 100,000 deep in a file's identity",
-       [](Cache&, std::string& text, const auto&) {
-         text = spliced(text, "\"device\"", "\"later\": " + nested(100'000));
-       },
-       Row::Asks::all},
       {"cut short", [](Cache&, std::string& text, const auto&) { text.resize(text.size() / 2); }, Row::Asks::all},
       {"another version", [](Cache& cache, std::string&, const auto&) { cache.version = 8; }, Row::Asks::all},
       {"a file listed without faces, edited in by hand",

@@ -129,7 +129,7 @@ TEST(JsonReader, CacheRules) {
   const std::string time = R"({"secs_since_epoch": 1, "nanos_since_epoch": 500000000})";
   const auto cache = [](const std::string& members) { return "{" + members + "}"; };
   const std::string base = R"("fonts": {}, "fonts_cached_at": {}, "version": 9)";
-  const std::string identity = R"({"device": 1, "inode": 2, "size": 3, "changed_secs": 4, "changed_nanos": 5})";
+  const std::string identity = "[1, 2, 3, 4, 5]";
   const struct {
     const char* what;
     std::string json;
@@ -151,11 +151,14 @@ TEST(JsonReader, CacheRules) {
       {"last representable time", cache(R"("fonts": {}, "fonts_cached_at": {"/a": {"secs_since_epoch": 9223372036, "nanos_since_epoch": 854775807}}, "version": 9)"), true},
       {"after 2262", cache(R"("fonts": {}, "fonts_cached_at": {"/a": {"secs_since_epoch": 9223372036, "nanos_since_epoch": 854775808}}, "version": 9)"), true},
       {"secs overflow", cache(R"("fonts": {}, "fonts_cached_at": {"/a": {"secs_since_epoch": 18446744073709551615, "nanos_since_epoch": 0}}, "version": 9)"), false},
-      {"file identities", cache(base + R"(, "fonts_read_from": {"/a": )" + identity + R"(, "/b": {"failed_agent": )" + identity + ", " + identity.substr(1)+ "}"), true},
+      {"file identities", cache(base + R"(, "fonts_read_from": {"/a": )" + identity + R"(, "/b": [1, 2, 3, -4, 5, 6, 7, 8, 9, 10]})"), true},
       {"file identities null", cache(base + R"(, "fonts_read_from": null)"), true},
-      {"file identity with a key of a later version", cache(base + R"(, "fonts_read_from": {"/a": {"later": [[{}]], )" + identity.substr(1) + "}"), true},
-      {"file identity without its size", cache(base + R"(, "fonts_read_from": {"/a": {"device": 1, "inode": 2, "changed_secs": 4, "changed_nanos": 5}})"), false},
-      {"file identity with a negative inode", cache(base + R"(, "fonts_read_from": {"/a": {"device": 1, "inode": -2, "size": 3, "changed_secs": 4, "changed_nanos": 5}})"), false},
+      {"file identity of four numbers", cache(base + R"(, "fonts_read_from": {"/a": [1, 2, 3, 4]})"), false},
+      {"file identity of six numbers", cache(base + R"(, "fonts_read_from": {"/a": [1, 2, 3, 4, 5, 6]})"), false},
+      {"file identity of eleven numbers", cache(base + R"(, "fonts_read_from": {"/a": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]})"), false},
+      {"file identity with a negative inode", cache(base + R"(, "fonts_read_from": {"/a": [1, -2, 3, 4, 5]})"), false},
+      {"file identity with nanoseconds past uint32", cache(base + R"(, "fonts_read_from": {"/a": [1, 2, 3, 4, 4294967296]})"), false},
+      {"file identity as an object", cache(base + R"(, "fonts_read_from": {"/a": {"device": 1}})"), false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(read_cache_json(c.json).has_value(), c.readable) << c.what << ": " << c.json;
