@@ -33,8 +33,8 @@ std::optional<DesktopStateItem> look_up(const std::string& link, std::string_vie
 std::string too_long_for_the_opener(const link_relay::AppLinkError& error) {
   const auto* spawn = std::get_if<link_relay::AppLinkError::AppSpawnFailed>(&error.kind);
   if (spawn == nullptr || spawn->error != std::errc::argument_list_too_long) return {};
-  return "; the deep link is " + std::to_string(spawn->argument_bytes) + " bytes long, more than one argument of " +
-         std::string(link_relay::opener_program()) + " may hold";
+  return "; the deep link is " + std::to_string(spawn->argument_bytes) +
+         " bytes long, too long for the system to hand to " + std::string(link_relay::opener_program());
 }
 
 bool every_user_prefers_app(const DesktopStateItem& item) {

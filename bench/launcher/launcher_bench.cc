@@ -182,7 +182,9 @@ int main(int argc, char** argv) {
   std::vector<double> hostile_samples;
   std::vector<double> other_hostile_samples;
   for (int run = 0; run < 3; ++run) {
-    if (auto ms = sample({VEXLO_UNIVERSAL_LINKS_BINARY, long_link}, hostile_env, record)) hostile_samples.push_back(*ms);
+    if (auto ms = sample({VEXLO_UNIVERSAL_LINKS_BINARY, long_link}, hostile_env, record)) {
+      hostile_samples.push_back(*ms);
+    }
     if (other) {
       if (auto ms = sample({(*other)[0], long_link}, hostile_env, record)) other_hostile_samples.push_back(*ms);
     }

@@ -80,7 +80,7 @@ std::string length_as_opened(const std::string& link) { return std::to_string(li
 std::string too_long_for_the_app(const std::string& deep_link) {
   return "ERROR vexlo_universal_links failed to launch app for universal link: "
          "AppSpawnFailed(7, generic, \"Argument list too long\"); the deep link is " +
-         length_as_opened(deep_link) + " bytes long, more than one argument of xdg-open may hold";
+         length_as_opened(deep_link) + " bytes long, too long for the system to hand to xdg-open";
 }
 std::string too_long_for_the_browser(const std::string& link) {
   return "ERROR vexlo_universal_links failed to open universal link of " + length_as_opened(link) +
