@@ -468,9 +468,13 @@ bool read_cache(od::value value, Cache& cache) {
 template <class T, class ReadRoot>
 std::optional<T> read_document(std::string_view text, ReadRoot&& read_root) {
   const simdjson::padded_string padded(text);
+  // Room above our own limit: the walk looks at a container's depth only once it stands on it, and
+  // simdjson's checked builds stop at an assertion on reaching their own limit.
   od::parser parser;
   od::document document;
-  if (parser.iterate(padded).get(document)) return std::nullopt;
+  if (parser.allocate(padded.size(), MAX_DEPTH + 2) || parser.iterate(padded).get(document)) {
+    return std::nullopt;
+  }
   od::value root;
   if (document.get_value().get(root)) return std::nullopt;
   T result{};
