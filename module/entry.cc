@@ -3,6 +3,7 @@
 #include <node_api.h>
 
 #include "fonts.h"
+#include "fonts_async.h"
 #include "gpu_data.h"
 #include "napi/boundary.h"
 #include "napi/loader.h"
@@ -44,6 +45,9 @@ extern "C" NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, n
            synchronous<get_fonts_modified_at>)
       .add("getModifiedFonts", "desktop_native::get_modified_fonts", synchronous<get_modified_fonts>)
       .add("getMacOsGpuData", "desktop_native::get_macos_gpu_data", synchronous<get_macos_gpu_data>)
+      .add("getFontsAsync", "desktop_native::get_fonts_async", synchronous<get_fonts_async>)
+      .add("getFontPreviewAsync", "desktop_native::get_font_preview_async",
+           synchronous<get_font_preview_async>)
 #ifdef DESKTOP_NATIVE_TEST_HOOKS
       .add("__triggerInternalFailure", "desktop_native::trigger_internal_failure",
            synchronous<trigger_internal_failure>)

@@ -48,7 +48,9 @@ void forget_last_fonts(void* data) {
   if (dropped.string != nullptr) napi::host().napi_delete_reference(env, dropped.string);
 }
 
-napi_value fonts_string(napi_env env, std::shared_ptr<const std::string> json) {
+}  // namespace
+
+napi_value fonts_text(napi_env env, std::shared_ptr<const std::string> json) {
   const auto& host = napi::host();
   LastFontsByEnv& all = last_fonts();
   napi_ref previous = nullptr;
@@ -89,10 +91,8 @@ napi_value fonts_string(napi_env env, std::shared_ptr<const std::string> json) {
   return made;
 }
 
-}  // namespace
-
 napi_value get_fonts(napi::CallContext& call) {
-  return fonts_string(call.env(), font_lib::get_all_fonts_json_shared());
+  return fonts_text(call.env(), font_lib::get_all_fonts_json_shared());
 }
 
 napi_value get_fonts_modified_at(napi::CallContext& call) {

@@ -47,7 +47,11 @@ namespace desktop_native::napi {
   X(napi_create_reference)                   \
   X(napi_get_reference_value)                \
   X(napi_delete_reference)                   \
-  X(napi_add_env_cleanup_hook)
+  X(napi_add_env_cleanup_hook)              \
+  X(napi_get_undefined)                      \
+  X(napi_call_function)                      \
+  X(napi_release_threadsafe_function)        \
+  X(napi_fatal_exception)
 
 struct Functions {
 #define DESKTOP_NATIVE_NODE_API_FIELD(name) decltype(&::name) name;

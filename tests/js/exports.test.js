@@ -15,6 +15,8 @@ const TABLE = [
   ['getFontsModifiedAt', 'desktop_native::get_fonts_modified_at'],
   ['getModifiedFonts', 'desktop_native::get_modified_fonts'],
   ['getMacOsGpuData', 'desktop_native::get_macos_gpu_data'],
+  ['getFontsAsync', 'desktop_native::get_fonts_async'],
+  ['getFontPreviewAsync', 'desktop_native::get_font_preview_async'],
 ];
 
 test('the shipped module exports the table in registration order, under the function names', () => {
