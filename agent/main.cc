@@ -6,6 +6,7 @@
 //                                  the SVG preview of one face on standard output
 //   vexlo_agent --serve            previews as -g makes them, many in one process, for as long as
 //                                  the app keeps descriptor 3 open (see text_tools/preview_serve.h)
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,6 +52,10 @@ bool read_all(int fd, std::string& into) {
 void say(std::string_view message) { static_cast<void>(base::write_all(STDERR_FILENO, message)); }
 
 int run_metadata_mode() {
+  // Reading a font library is background work: when the processors are busy, the app's threads
+  // (the JavaScript thread that draws its window above all) come first. Set before the reading
+  // threads start, which take it over.
+  static_cast<void>(::setpriority(PRIO_PROCESS, 0, 10));
   // FreeType allocates and frees a few large blocks per face (a CJK face's tables). Served from
   // mappings, each free would unmap and make the kernel flush the other worker's address cache;
   // kept in the heap, they are reused by the next face. This process ends right after.
