@@ -38,7 +38,7 @@ struct Progress {
 // The host dropped the update before it ran (its environment went away first).
 struct Dropped {};
 // How the update ended for everyone waiting for it.
-using Outcome = std::variant<std::shared_ptr<const std::string>, InternalFailure, Dropped>;
+using Outcome = std::variant<std::shared_ptr<const napi::SharedText>, InternalFailure, Dropped>;
 // What travels from the update's thread to one caller's JavaScript thread.
 using Message = std::variant<Progress, Outcome>;
 
@@ -143,7 +143,7 @@ void settle(napi_env env, PendingCall& call, const Outcome& outcome) noexcept {
   if (const auto* raised = std::get_if<InternalFailure>(&outcome)) failure = *raised;
   napi::settle_promise(env, std::move(call.deferred), std::move(failure), [&outcome](napi_env settling_env) {
     if (std::holds_alternative<Dropped>(outcome)) napi::throw_error(settling_env, napi::DROPPED_MESSAGE);
-    return fonts_text(settling_env, std::get<std::shared_ptr<const std::string>>(outcome));
+    return fonts_text(settling_env, std::get<std::shared_ptr<const napi::SharedText>>(outcome));
   });
 }
 
@@ -180,7 +180,8 @@ struct UpdateWork {
 void run_update(napi_env /*env*/, void* /*data*/) noexcept {
   Outcome outcome = Dropped{};
   try {
-    outcome = font_lib::get_all_fonts_json_shared();
+    // Prepared here, so that the caller's thread only wraps it in a string.
+    outcome = prepare_fonts_text(font_lib::get_all_fonts_json_shared());
     static_cast<void>(&report_progress);
   } catch (...) {
     outcome = capture_internal_failure();
