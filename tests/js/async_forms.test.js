@@ -71,6 +71,9 @@ for (const agent of [true, false]) {
   test(`the promise forms give what the synchronous ones give (${agent ? 'through the agent' : 'in-process'})`, (t) => {
     const sandbox = sandboxFor(t, { agent, fonts: FONT_FIXTURES });
     for (const name of PREVIEW_FIXTURES) sandbox.addFont(name, paths.previewFixtures);
+    // A name beyond ASCII, one character beyond the BMP: the text reaches JavaScript as UTF-16.
+    const named = path.join(sandbox.fonts, 'vox-é-𝄞.ttf');
+    fs.copyFileSync(path.join(paths.previewFixtures, 'vox.ttf'), named);
     const outside = path.join(sandbox.root, 'outside.ttf');
     fs.copyFileSync(path.join(paths.previewFixtures, 'vox.ttf'), outside);
     const { result } = runScenario(sandbox, bothForms, { params: { outside } });
@@ -78,6 +81,7 @@ for (const agent of [true, false]) {
     assert.equal(result.fontsAsync, result.fonts);
     assert.equal(result.fontsAsyncAgain, result.fonts);
     assert.ok(Object.keys(JSON.parse(result.fonts)).length >= PREVIEW_FIXTURES.length);
+    assert.ok(named in JSON.parse(result.fonts), 'the name beyond ASCII comes through whole');
 
     for (const { args, sync, promised } of result.previews) assert.deepEqual(promised, sync, JSON.stringify(args));
     const outcomes = result.previews.map(({ sync }) => sync);
