@@ -73,6 +73,36 @@ TEST(AgentLocation, CandidateIsResolvedAgainstTheWorkingFolder) {
   EXPECT_FALSE(get_base_command().has_value());
 }
 
+// An agent the app names is the only place looked at; the module's folder comes after the
+// executable's candidate. The places are the module's, set as it loads; the test sets them back.
+TEST(AgentLocation, NamedAgentFirstModuleFolderLast) {
+  CatalogueEnv env;
+  struct Reset {
+    ~Reset() { set_agent_places({}); }
+  } reset;
+  const std::filesystem::path module_folder = env.root() / "module";
+  std::filesystem::create_directories(module_folder);
+  const std::string beside = (module_folder / "vexlo_agent").string();
+  const std::string named = (env.root() / "named_agent").string();
+  const auto program = [] {
+    const auto command = get_base_command();
+    return command ? command.value().program : command.error().display();
+  };
+
+  set_agent_places({std::nullopt, module_folder.string()});
+  EXPECT_EQ(program(), std::string("failed to spawn child process: target exe doesn't exist: ") + BUNDLE_AGENT +
+                           " for " + own_exe());
+  testing::write_text(beside, "#!/bin/sh\n");
+  EXPECT_EQ(program(), beside);
+  env.use_stand_in("exit 0");
+  EXPECT_EQ(program(), BUNDLE_AGENT);
+
+  set_agent_places({named, module_folder.string()});
+  EXPECT_EQ(program(), "failed to spawn child process: VEXLO_FONT_AGENT names no file: " + named);
+  testing::write_text(named, "#!/bin/sh\n");
+  EXPECT_EQ(program(), named);
+}
+
 TEST(AgentLocation, WithoutAgentEveryPathIsCollectedInProcess) {
   CatalogueEnv env;
   const auto paths = fixture_paths(env);
