@@ -8,7 +8,9 @@
 //
 // Each row runs in a child process of its own, so that its call is the first of a process, as in
 // an app that has just started. The pause is measured by a timer that asks to run every
-// millisecond: the longest gap between two of its runs.
+// millisecond: the longest gap between two of its runs. The first row is the peer that tells the
+// machine's own share: the same timer in a process that calls nothing, for as long as the longest
+// call took (on a loaded machine the thread waits for a processor now and then).
 
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -37,8 +39,10 @@ async function measureInChild(modulePath, form) {
   let progressReports = 0;
   if (form === 'sync') {
     native.getFonts();
-  } else {
+  } else if (form === 'async') {
     await native.getFontsAsync(() => (progressReports += 1));
+  } else {
+    await new Promise((resolve) => setTimeout(resolve, Number(form)));
   }
   const total = now() - start;
   // One more turn, so that a pause that ends the call is seen as well.
@@ -83,9 +87,8 @@ if (process.argv[2] === '--child') {
     ['start with the cache, a tenth changed', touchTenth],
   ];
 
-  const format = (value) => value.toFixed(1).padStart(12);
-  console.log(`${setSize} font files; median of ${ROUNDS} rounds, each call the first of its process`);
-  console.log(`${''.padEnd(42)}${'longest pause ms'.padStart(17)}${'call ms'.padStart(12)}`);
+  const rows = [];
+  let longestCall = 0;
   for (const [label, prepare] of scenarios) {
     for (const form of ['sync', 'async']) {
       const rounds = [];
@@ -96,7 +99,18 @@ if (process.argv[2] === '--child') {
       const median = (key) => rounds.map((round) => round[key]).sort((a, b) => a - b)[Math.floor(ROUNDS / 2)];
       const name = form === 'sync' ? 'getFonts()' : 'getFontsAsync()';
       const reports = form === 'async' ? ` (${median('progressReports')} progress reports)` : '';
-      console.log(`${`${label}, ${name}`.padEnd(59)}${format(median('longest'))}${format(median('total'))}${reports}`);
+      rows.push([`${label}, ${name}`, median('longest'), median('total'), reports]);
+      longestCall = Math.max(longestCall, ...rounds.map((round) => round.total));
     }
+  }
+  const idle = [];
+  for (let i = 0; i < ROUNDS; i += 1) idle.push(run(String(Math.ceil(longestCall))));
+  rows.unshift(['no call: the machine alone, as long as the longest call', idle.map((r) => r.longest).sort((a, b) => a - b)[Math.floor(ROUNDS / 2)], Math.ceil(longestCall), '']);
+
+  const format = (value) => value.toFixed(1).padStart(12);
+  console.log(`${setSize} font files; median of ${ROUNDS} rounds, each call the first of its process`);
+  console.log(`${''.padEnd(64)}${'longest pause ms'.padStart(17)}${'call ms'.padStart(12)}`);
+  for (const [label, longest, total, reports] of rows) {
+    console.log(`${label.padEnd(69)}${format(longest)}${format(total)}${reports}`);
   }
 }

@@ -29,7 +29,7 @@ test('the shipped module exports the table in registration order, under the func
 
 test('the shipped module contains none of the test build hooks', () => {
   const binary = fs.readFileSync(paths.module);
-  const hooks = ['__triggerInternalFailure', '__readArguments', '__nodeApiResolutions', '__runTestJob', 'test_hooks', 'test_job'];
+  const hooks = ['__triggerInternalFailure', '__readArguments', '__nodeApiResolutions', '__runTestJob', '__setAgentTimeLimits', 'test_hooks', 'test_job'];
   for (const hook of hooks) {
     assert.equal(binary.includes(hook), false, `${hook} found in ${paths.module}`);
   }
