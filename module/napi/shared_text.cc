@@ -1,7 +1,6 @@
 #include "napi/shared_text.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #include "base/utf8.h"
 #include "napi/loader.h"
@@ -22,14 +21,7 @@ std::u16string to_utf16(const std::string& text) {
   for (std::size_t at = 0; at < text.size();) {
     const base::DecodedCodePoint decoded = base::decode_code_point(text, at);
     at += decoded.length;
-    std::uint32_t value = decoded.value;
-    if (value >= 0x10000) {
-      value -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (value >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(value));
-    }
+    base::append_utf16(out, decoded.value);
   }
   return out;
 }
