@@ -9,6 +9,7 @@
 #include <string>
 
 #include "agent_client/agent_command.h"
+#include "module_log.h"
 
 namespace desktop_native {
 namespace {
@@ -49,6 +50,7 @@ void set_up_process_once() {
   std::call_once(once, [] {
     const std::optional<std::string> path = own_path();
     if (path) keep_loaded(*path);
+    install_log();
     place_agent(path);
   });
 }
