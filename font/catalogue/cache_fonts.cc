@@ -20,6 +20,7 @@
 #include "cache_file/font_cache.h"
 #include "cache_file/font_json_reader.h"
 #include "cache_file/font_json_writer.h"
+#include "catalogue/agent_lookup.h"
 #include "catalogue/font_collect.h"
 #include "catalogue/font_log.h"
 #include "font_error.h"
@@ -85,11 +86,8 @@ Answer ask_agent(const AgentCommand& base, const std::vector<std::string>& paths
 }
 
 Answer ask_for_paths(const std::vector<std::string>& paths) {
-  const auto command = get_base_command();
-  if (!command) {
-    log()->warn("[fonts] failed to spawn agent: {}", command.error().debug());
-    return {collect_in_process(paths), false};
-  }
+  const auto command = find_agent();
+  if (!command) return {collect_in_process(paths), false};
   return ask_agent(command.value(), paths);
 }
 

@@ -19,8 +19,8 @@
 #include "base/file_stamp.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "catalogue/agent_lookup.h"
 #include "catalogue/catalogue_lock.h"
-#include "catalogue/font_log.h"
 #include "catalogue/fonts_mac.h"
 #include "text_tools/preview.h"
 #include "text_tools/preview_serve.h"
@@ -322,7 +322,7 @@ base::Result<std::string, FontError> get_font_preview(const std::string& path,
   auto corrected = correct(path, postscript, family, style);
   if (!corrected) return Failure(corrected.error());
   const std::string& file = corrected.value().file;
-  auto command = get_base_command();
+  auto command = find_agent();
   // Taken before the run, so that a file changed during it is tried again. A new agent (an update
   // of the app) may well render what the last one could not, so it counts as a change as well.
   const std::optional<FileStamp> file_stamp = base::file_stamp(file);
@@ -338,7 +338,6 @@ base::Result<std::string, FontError> get_font_preview(const std::string& path,
     outcome = ask_agent(std::move(command).value(), agent_stamp, file, postscript, family, style, font_size,
                         corrected.value().face_hint);
   } else {
-    log()->warn("[fonts] failed to spawn agent: {}", command.error().debug());
     outcome.svg = generate_svg_unsanitized(file, postscript, family, style, font_size);
   }
   // A file changed moments ago may change again within its time stamp's tick, so its failure is

@@ -109,8 +109,8 @@ TEST(AgentLocation, WithoutAgentEveryPathIsCollectedInProcess) {
   LogCapture capture;
   const FontMap answer = Cache::get_font_infos_for_paths(paths);
   const LogRecord spawn_warning{
-      Level::warn, std::string("[fonts] failed to spawn agent: SpawnFailure(target exe doesn't exist: ") +
-                       BUNDLE_AGENT + " for " + own_exe() + ")"};
+      Level::warn, std::string("[fonts] no font agent found (SpawnFailure(target exe doesn't exist: ") +
+                       BUNDLE_AGENT + " for " + own_exe() + ")); fonts are read and previews drawn in this process"};
   EXPECT_EQ(capture.records(), std::vector<LogRecord>{spawn_warning});
   EXPECT_EQ(answer.size(), paths.size());
   std::size_t with_faces = 0;
@@ -121,12 +121,13 @@ TEST(AgentLocation, WithoutAgentEveryPathIsCollectedInProcess) {
   }
   EXPECT_EQ(with_faces, 5U);
 
-  // Through the batch logic: an answer whose entries are all present is no failed batch.
+  // Through the batch logic: an answer whose entries are all present is no failed batch. The
+  // missing agent has been told once in this process.
   LogCapture batch_capture;
   Cache cache;
   cache.cache_fonts(paths);
   EXPECT_EQ(batch_capture.records(),
-            (std::vector<LogRecord>{{Level::info, "[fonts] trying in batches of 100..."}, spawn_warning}));
+            (std::vector<LogRecord>{{Level::info, "[fonts] trying in batches of 100..."}}));
   EXPECT_EQ(cache.fonts.size(), 5U);
   EXPECT_EQ(cache.fonts_cached_at.size(), paths.size());
 }
