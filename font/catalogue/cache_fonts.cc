@@ -1,5 +1,7 @@
 // Collecting metadata through the font agent: the exchange, and the narrowing from a whole list
 // to batches to single paths.
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -71,7 +73,12 @@ Answer ask_agent(const AgentCommand& base, const std::vector<std::string>& paths
   // cost memory.
   const ChildOutput run =
       run_child(command.argv(), write_text_list_json(paths), limit, {MAX_ANSWER_BYTES, 0});
-  if (run.start_error) return {};
+  // Each failure is said here, where its cause is known; the callers see only an empty answer and
+  // narrow the request down.
+  if (run.start_error) {
+    log()->warn("[fonts] failed to start the font agent: {}", debug_system_error(run.start_error));
+    return {};
+  }
   if (run.timed_out) {
     log()->warn("[fonts] font agent timed out after {} ms on {} path(s); it was stopped",
                 limit.count(), paths.size());
@@ -81,8 +88,24 @@ Answer ask_agent(const AgentCommand& base, const std::vector<std::string>& paths
     log()->error("[fonts] error parsing font metadata: {}", debug_system_error(run.wait_error));
     return {};
   }
-  if (run.out_overflowed || run.out.empty()) return {};
-  return {read_font_map_json(base::utf8_lossy(run.out)).value_or(FontMap{}), false};
+  if (run.out_overflowed) {
+    log()->warn("[fonts] font agent's answer on {} path(s) is over {} bytes; it was dropped", paths.size(),
+                MAX_ANSWER_BYTES);
+    return {};
+  }
+  // A whole answer is taken however the agent ended afterwards.
+  if (auto fonts = read_font_map_json(base::utf8_lossy(run.out))) return {*std::move(fonts), false};
+  if (WIFSIGNALED(run.wait_status)) {
+    log()->warn("[fonts] font agent was killed by signal {} on {} path(s); its answer was dropped",
+                WTERMSIG(run.wait_status), paths.size());
+  } else if (WIFEXITED(run.wait_status) && WEXITSTATUS(run.wait_status) != 0) {
+    log()->warn("[fonts] font agent's answer on {} path(s) cannot be read (it exited with status {}); "
+                "it was dropped",
+                paths.size(), WEXITSTATUS(run.wait_status));
+  } else {
+    log()->warn("[fonts] font agent's answer on {} path(s) cannot be read; it was dropped", paths.size());
+  }
+  return {};
 }
 
 Answer ask_for_paths(const std::vector<std::string>& paths) {

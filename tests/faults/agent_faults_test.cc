@@ -83,9 +83,14 @@ TEST(AgentFaults, AgentKilledMidAnswerLosesNoFaces) {
     EXPECT_EQ(fonts_in(all_fonts_json()), before);
     EXPECT_EQ(env.requests().size(), 4U);
     const auto warned = warnings(capture);
-    ASSERT_EQ(warned.size(), 4U);
-    EXPECT_TRUE(warned[0].starts_with("[fonts] failed to cache batch of fonts: ")) << warned[0];
-    for (std::size_t i = 1; i < warned.size(); ++i) {
+    // Each run's end is said, then what the catalogue made of it.
+    ASSERT_EQ(warned.size(), 8U);
+    for (std::size_t i = 0; i < warned.size(); i += 2) {
+      EXPECT_EQ(warned[i], std::string("[fonts] font agent was killed by signal 9 on ") + (i == 0 ? "3" : "1") +
+                               " path(s); its answer was dropped");
+    }
+    EXPECT_TRUE(warned[1].starts_with("[fonts] failed to cache batch of fonts: ")) << warned[1];
+    for (std::size_t i = 3; i < warned.size(); i += 2) {
       EXPECT_TRUE(warned[i].starts_with("[fonts] failed to parse font: ")) << warned[i];
     }
   }

@@ -196,22 +196,29 @@ TEST(Collection, PartialAnswerIsASuccessAndReplacesFacesInOrder) {
   expect_all_stamped(cache, paths);
 }
 
-TEST(Collection, BrokenAgentsGiveEmptyAnswersQuietly) {
+// A broken agent gives an empty answer, and the app's log says how it broke; an answer read
+// whole is taken however the agent ended.
+TEST(Collection, BrokenAgentsGiveEmptyAnswersAndSayWhy) {
   struct Case {
     const char* name;
     std::string behaviour;
     bool answered;
+    const char* warning;  // empty: nothing logged
   };
   const std::string answer_a = std::string("printf '%s' '{\"/fonts/a.ttf\": [") + STAND_IN_FACE + "]}'";
+  const std::string unreadable = "[fonts] font agent's answer on 1 path(s) cannot be read; it was dropped";
   const std::vector<Case> cases{
-      {"crashes", "kill -SEGV $$", false},
-      {"crashes after answering", answer_a + "\nkill -SEGV $$", true},
-      {"prints garbage", R"(printf '\377\376garbage {')", false},
-      {"stops mid-answer", R"(printf '{"/fonts/a.ttf": [')", false},
-      {"answers with trailing text", answer_a + "\nprintf ' and more'", false},
-      {"prints nothing", "exit 0", false},
-      {"exits with an error after answering", answer_a + "\nexit 3", true},
-      {"writes 2 MB to stderr first", "head -c 2000000 /dev/zero | tr '\\0' e >&2\n" + answer_a, true},
+      {"crashes", "kill -SEGV $$", false,
+       "[fonts] font agent was killed by signal 11 on 1 path(s); its answer was dropped"},
+      {"crashes after answering", answer_a + "\nkill -SEGV $$", true, ""},
+      {"prints garbage", R"(printf '\377\376garbage {')", false, unreadable.c_str()},
+      {"stops mid-answer", R"(printf '{"/fonts/a.ttf": [')", false, unreadable.c_str()},
+      {"answers with trailing text", answer_a + "\nprintf ' and more'", false, unreadable.c_str()},
+      {"prints nothing", "exit 0", false, unreadable.c_str()},
+      {"prints nothing and fails", "exit 3", false,
+       "[fonts] font agent's answer on 1 path(s) cannot be read (it exited with status 3); it was dropped"},
+      {"exits with an error after answering", answer_a + "\nexit 3", true, ""},
+      {"writes 2 MB to stderr first", "head -c 2000000 /dev/zero | tr '\\0' e >&2\n" + answer_a, true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -222,7 +229,10 @@ TEST(Collection, BrokenAgentsGiveEmptyAnswersQuietly) {
     const FontMap expected =
         c.answered ? FontMap{{"/fonts/a.ttf", {stand_in_face()}}} : FontMap{};
     EXPECT_EQ(answer, expected);
-    EXPECT_TRUE(capture.records().empty());
+    const std::string warning = c.warning;
+    const std::vector<LogRecord> expected_log =
+        warning.empty() ? std::vector<LogRecord>{} : std::vector<LogRecord>{{Level::warn, warning}};
+    EXPECT_EQ(capture.records(), expected_log);
     EXPECT_EQ(env.requests().size(), 1U);
   }
 }
@@ -244,7 +254,8 @@ TEST(Collection, AgentThatCannotBeStartedGivesEmptyAnswer) {
                                                  testing::fs::perms::owner_write);
   LogCapture capture;
   EXPECT_EQ(Cache::get_font_infos_for_paths({"/fonts/a.ttf"}), FontMap{});
-  EXPECT_TRUE(capture.records().empty());
+  const LogRecord start_failure{Level::warn, "[fonts] failed to start the font agent: Permission denied (os error 13)"};
+  EXPECT_EQ(capture.records(), std::vector<LogRecord>{start_failure});
 }
 
 // A host that ignores SIGCHLD has its children reaped by the system, so waiting fails.
