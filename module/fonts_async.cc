@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "catalogue/collection_progress.h"
 #include "catalogue/font_catalogue.h"
 #include "fonts.h"
 #include "internal_failure.h"
@@ -180,9 +181,9 @@ struct UpdateWork {
 void run_update(napi_env /*env*/, void* /*data*/) noexcept {
   Outcome outcome = Dropped{};
   try {
+    const font_lib::ScopedCollectionProgress progress(report_progress);
     // Prepared here, so that the caller's thread only wraps it in a string.
     outcome = prepare_fonts_text(font_lib::get_all_fonts_json_shared());
-    static_cast<void>(&report_progress);
   } catch (...) {
     outcome = capture_internal_failure();
   }

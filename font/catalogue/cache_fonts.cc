@@ -23,6 +23,7 @@
 #include "cache_file/font_json_reader.h"
 #include "cache_file/font_json_writer.h"
 #include "catalogue/agent_lookup.h"
+#include "catalogue/collection_progress.h"
 #include "catalogue/font_collect.h"
 #include "catalogue/font_log.h"
 #include "font_error.h"
@@ -150,12 +151,18 @@ void Cache::cache_fonts(std::vector<std::string> paths) {
   // Taken before any agent run starts: a file changed while it is being read then has a later
   // status time than its stamp and is collected again at the next update.
   const CacheTime started = collection_stamp(paths);
+  // Counted in files whose run is over, whatever it gave: a batch, or each file after a failed one.
+  const auto progress = [total = paths.size()](std::size_t done) {
+    if (total > 0) report_collection_progress(done, total);
+  };
+  progress(0);
   std::unordered_set<std::string> hung;
   FontMap results;
   if (paths.size() >= FONT_BATCH_SIZE) results = get_font_infos_for_paths(paths);
   if (results.empty()) {
     log()->info("[fonts] trying in batches of {}...", FONT_BATCH_SIZE);
     for (std::size_t start = 0; start < paths.size(); start += FONT_BATCH_SIZE) {
+      if (start > 0) progress(start);
       const std::size_t end = std::min(paths.size(), start + FONT_BATCH_SIZE);
       const std::vector<std::string> batch(paths.begin() + static_cast<std::ptrdiff_t>(start),
                                            paths.begin() + static_cast<std::ptrdiff_t>(end));
@@ -165,7 +172,9 @@ void Cache::cache_fonts(std::vector<std::string> paths) {
         continue;
       }
       log()->warn("[fonts] failed to cache batch of fonts: {}", debug_list(batch));
-      for (const auto& path : batch) {
+      for (std::size_t i = start; i < end; ++i) {
+        if (i > start) progress(i);
+        const std::string& path = paths[i];
         const FileTime before_run = file_status_time(path);
         Answer answer_for_one = ask_for_paths({path});
         FontMap& single = answer_for_one.fonts;
@@ -188,6 +197,7 @@ void Cache::cache_fonts(std::vector<std::string> paths) {
       }
     }
   }
+  progress(paths.size());
   drop_fonts_over_limits(results);
   // An empty list never replaces faces collected earlier: a file that has become unreadable
   // keeps what it had.
