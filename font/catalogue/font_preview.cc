@@ -3,6 +3,8 @@
 // without the agent.
 #include "catalogue/font_preview.h"
 
+#include <sys/wait.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -95,7 +97,14 @@ Outcome interpret(const ChildOutput& run, std::chrono::milliseconds limit) {
   if (!message.empty()) return {svg_failure(std::move(message))};
   if (run.out_overflowed) return {too_large()};
   std::string svg = base::utf8_lossy(run.out);
-  if (is_blank(svg)) return {svg_failure("process returned empty SVG")};
+  if (is_blank(svg)) {
+    // Said in the app's log as the preview's reason, where a crash must not pass for a quiet agent.
+    if (WIFSIGNALED(run.wait_status)) {
+      return {svg_failure("process returned empty SVG: the font agent was killed by signal " +
+                          std::to_string(WTERMSIG(run.wait_status)))};
+    }
+    return {svg_failure("process returned empty SVG")};
+  }
   return {std::move(svg)};
 }
 

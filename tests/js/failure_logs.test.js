@@ -14,8 +14,9 @@ const { paths, sandboxFor, runScenario } = require('./helpers');
 const LINE = /^\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ (WARN|ERROR) vexlo_font_lib\] \[fonts\] (.*)$/;
 
 // `metadata` is the stand-in's shell text for its metadata runs (-m), `preview` for its preview
-// runs; `mode` the agent file's mode; `limitMs` the agent's time limits. A failure that is tried again (a batch, then each file) may
-// be logged once per try; `once` rows must be logged exactly once.
+// runs; `mode` the agent file's mode; `limitMs` the agent's time limits. A failure that is tried
+// again (a batch, then each file) may be logged once per try; `once` rows must be logged exactly
+// once.
 const ROWS = [
   {
     kind: 'no agent at all: one warning, however many calls',
@@ -53,6 +54,17 @@ const ROWS = [
     kind: 'a preview that fails, with the agent\'s reason',
     preview: "echo 'Missing glyphs.' >&2",
     expected: /^no preview of ".*vox\.ttf": failed to generate SVG: Missing glyphs\.$/,
+  },
+  {
+    kind: 'a preview whose agent crashes',
+    preview: 'kill -SEGV $$',
+    expected: /^no preview of ".*vox\.ttf": failed to generate SVG: process returned empty SVG: the font agent was killed by signal 11$/,
+  },
+  {
+    kind: 'a preview whose agent hangs',
+    preview: 'sleep 30',
+    limitMs: 1000,
+    expected: /^no preview of ".*vox\.ttf": failed to generate SVG: the font agent did not finish within 1000 ms and was stopped$/,
   },
 ];
 

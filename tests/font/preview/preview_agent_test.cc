@@ -79,6 +79,8 @@ TEST(PreviewAgent, StandardErrorDecidesFailureAndBlankOutputIsEmpty) {
       {"an ill-formed message", "printf 'bad \\377 byte' >&2; exit 1", std::nullopt, "bad \xEF\xBF\xBD byte"},
       {"only a new line", "echo", std::nullopt, "process returned empty SVG"},
       {"nothing at all", "exit 0", std::nullopt, "process returned empty SVG"},
+      {"a crash before any SVG", "kill -SEGV $$", std::nullopt,
+       "process returned empty SVG: the font agent was killed by signal 11"},
       {"Unicode white space only", "printf ' \\t\\r\\n\\302\\240\\343\\200\\200'", std::nullopt,
        "process returned empty SVG"},
   };
@@ -184,7 +186,8 @@ TEST(PreviewAgent, ResidentAgentIsRestartedAfterItDies) {
   // a new agent, and the dead one is reaped.
   const auto crashed = preview("crash");
   ASSERT_FALSE(crashed.has_value());
-  EXPECT_EQ(crashed.error().display(), "failed to generate SVG: process returned empty SVG");
+  EXPECT_EQ(crashed.error().display(),
+            "failed to generate SVG: process returned empty SVG: the font agent was killed by signal 11");
   EXPECT_EQ(resident_preview_agent_pid(), -1);
   EXPECT_FALSE(process_running(std::to_string(pid)));
   const auto after_crash = preview("a");
