@@ -96,8 +96,8 @@ test('packed from this build, installed in a fresh folder, loaded by every host'
      process.stdout.write(typeof getFontsModifiedAt + typeof getFontPreviewAsync);`], { cwd: app });
   assert.equal(esm.stdout, 'functionfunction');
 
-  // The module finds the agent beside it: fonts are read by it (the log names it), and there is
-  // no warning about reading them in the app's process.
+  // The module finds the agent beside it: fonts are read by it (the debug log names it), and
+  // there is no warning about reading them in the app's process.
   const home = path.join(work, 'home');
   const fonts = path.join(work, 'fonts');
   fs.mkdirSync(home);
@@ -109,7 +109,7 @@ test('packed from this build, installed in a fresh folder, loaded by every host'
       `  <dir>${fonts}</dir>\n  <cachedir>${path.join(work, 'fontconfig-cache')}</cachedir>\n</fontconfig>\n`);
   const listed = run(hosts[0].binary, ['-e', `process.stdout.write(require(${JSON.stringify(PACKAGE)}).getFonts())`], {
     cwd: app,
-    env: { HOME: home, FONTCONFIG_FILE: fontconfigFile, VEXLO_LOG: 'vexlo_font_lib=info' },
+    env: { HOME: home, FONTCONFIG_FILE: fontconfigFile, VEXLO_LOG: 'vexlo_font_lib=debug' },
   });
   assert.deepEqual(Object.keys(JSON.parse(listed.stdout)), [path.join(fonts, 'question_typographic.ttf')]);
   const shippedAgent = path.join(installed, 'prebuilds', PLATFORM, 'vexlo_agent');
