@@ -1,10 +1,13 @@
 // Typings of the native module desktop_native.node, in the order in which it registers its
-// functions. All functions but getMacOsGpuData run synchronously and block the calling thread,
-// including any font agent run they wait for. Arguments beyond those listed are ignored; a missing
-// argument throws the TypeError "not enough arguments", one of the wrong type "failed to downcast
-// any to string" or "failed to downcast any to number" (arguments are checked in order). An
-// unexpected fault inside the module throws an Error whose message starts with
-// "an internal error occurred in the desktop_native module".
+// functions. getFonts, getFontPreview, getFontsModifiedAt and getModifiedFonts run synchronously
+// and block the calling thread, including any font agent run they wait for; getFontsAsync and
+// getFontPreviewAsync do the same work on a worker thread and give the same results as promises.
+// Arguments beyond those listed are ignored; a missing argument throws the TypeError "not enough
+// arguments", one of the wrong type "failed to downcast any to string", "failed to downcast any
+// to number" or "failed to downcast any to function" (arguments are checked in order), with the
+// function's name as its `code` ("desktop_native::get_font_preview"); the promise forms reject
+// with that TypeError instead of throwing it. An unexpected fault inside the module throws an
+// Error whose message starts with "an internal error occurred in the desktop_native module".
 
 /** One variation axis of a variable face, with this face's position on it. */
 export interface FontVariationAxisInfo {
@@ -53,6 +56,29 @@ export interface FontInfo {
  */
 export type FontMap = Record<string, FontInfo[]>;
 
+/** How far the reading of font files has got, as getFontsAsync reports it. */
+export interface FontsProgress {
+  /** Files read so far in this update. */
+  filesDone: number;
+  /** Files this update reads: the new and changed ones, or every one when the cache is built. */
+  filesTotal: number;
+}
+
+/**
+ * The Error every failed preview throws (or rejects with). Its message is always "Unable to
+ * fetch font preview."; `code` and `cause` say why.
+ */
+export interface FontPreviewError extends Error {
+  /**
+   * The kind of failure: "InvalidPathParameter" (the path is not in the catalogue),
+   * "FailedToCorrectPath" (no readable file for it), "FailedToGenerateSvg" (the face could not
+   * be drawn: the agent's message, a time-out, a crash), "SpawnFailure".
+   */
+  code: 'InvalidPathParameter' | 'FailedToCorrectPath' | 'FailedToGenerateSvg' | 'SpawnFailure';
+  /** An Error whose message is the catalogue's text, such as "failed to generate SVG: Missing glyphs.". */
+  cause: Error;
+}
+
 /** One GPU and memory measurement. */
 export interface MacOsGpuData {
   /** GPU load as a fraction from 0 to 1 (a fully busy GPU gives 1, not 100). */
@@ -86,7 +112,8 @@ export function getFonts(): string;
  * @param postscriptName the face's PostScript name ("" when unknown)
  * @param family the face's family name ("" when unknown)
  * @param style the face's style name ("" when unknown)
- * @throws Error "Unable to fetch font preview." for any failure, whatever its cause
+ * @throws {FontPreviewError} "Unable to fetch font preview." for any failure, whatever its
+ * cause, which its `code` and `cause` give
  */
 export function getFontPreview(
   path: string,
@@ -116,3 +143,27 @@ export function getModifiedFonts(): string | null;
  * described on this machine, or "Failed to get GPU metrics" when sampling fails.
  */
 export function getMacOsGpuData(): Promise<MacOsGpuData>;
+
+/**
+ * getFonts as a promise: the same text, with the work (the update, any font agent run) on a
+ * worker thread, so the calling thread is never blocked. Calls made while an update is under
+ * way, from this thread or any other (worker threads may call it too), wait for that update and
+ * get its result instead of starting another.
+ * @param progress called on the calling thread while font files are being read (when the cache
+ * is built, or new or changed files are found), at most a few times a second, the last time with
+ * filesDone equal to filesTotal; not called when nothing needs reading. An exception it throws
+ * is reported as uncaught, and the update goes on.
+ */
+export function getFontsAsync(progress?: (progress: FontsProgress) => void): Promise<string>;
+
+/**
+ * getFontPreview as a promise: the same SVG text, or a rejection with the same
+ * {@link FontPreviewError}, with the work on a worker thread.
+ */
+export function getFontPreviewAsync(
+  path: string,
+  fontSize: number,
+  postscriptName: string,
+  family: string,
+  style: string,
+): Promise<string>;

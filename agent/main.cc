@@ -8,6 +8,7 @@
 //                                  the app keeps descriptor 3 open (see text_tools/preview_serve.h)
 //
 // Every mode ends when the app does (agent_client/agent_lifeline.h).
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,6 +84,10 @@ void cap_address_space(unsigned workers) {
 void say(std::string_view message) { static_cast<void>(base::write_all(STDERR_FILENO, message)); }
 
 int run_metadata_mode() {
+  // Reading a font library is background work: when the processors are busy, the app's threads
+  // (the JavaScript thread that draws its window above all) come first. Set before the reading
+  // threads start, which take it over.
+  static_cast<void>(::setpriority(PRIO_PROCESS, 0, 10));
   // FreeType allocates and frees a few large blocks per face (a CJK face's tables). Served from
   // mappings, each free would unmap and make the kernel flush the other worker's address cache;
   // kept in the heap, they are reused by the next face. This process ends right after.

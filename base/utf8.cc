@@ -101,6 +101,19 @@ std::optional<std::size_t> first_invalid_utf8_byte(std::string_view text) {
   return std::nullopt;
 }
 
+void append_utf16(std::u16string& out, std::uint32_t code_point) {
+  if ((code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF) {
+    code_point = REPLACEMENT_CHARACTER;
+  }
+  if (code_point < 0x10000) {
+    out += static_cast<char16_t>(code_point);
+    return;
+  }
+  code_point -= 0x10000;
+  out += static_cast<char16_t>(0xD800 + (code_point >> 10));
+  out += static_cast<char16_t>(0xDC00 + (code_point & 0x3FF));
+}
+
 void append_utf8(std::string& out, std::uint32_t code_point) {
   if ((code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF) {
     code_point = REPLACEMENT_CHARACTER;

@@ -38,6 +38,8 @@ struct DecodedCodePoint {
 
 // Appends the UTF-8 form of `code_point`; a surrogate or a value past U+10FFFF appends U+FFFD.
 void append_utf8(std::string& out, std::uint32_t code_point);
+// The same in UTF-16: a code point past U+FFFF as a surrogate pair.
+void append_utf16(std::u16string& out, std::uint32_t code_point);
 
 // Unicode's White_Space property.
 [[nodiscard]] bool is_white_space(std::uint32_t code_point);

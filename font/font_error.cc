@@ -62,8 +62,12 @@ std::string FontError::display() const {
   return error_.display();
 }
 
+std::string_view FontError::kind_name() const noexcept {
+  return KIND_NAMES[static_cast<std::size_t>(kind_)];
+}
+
 std::string FontError::debug() const {
-  std::string out(KIND_NAMES[static_cast<std::size_t>(kind_)]);
+  std::string out(kind_name());
   out += '(';
   switch (kind_) {
     case FontErrorKind::InvalidPathParameter:

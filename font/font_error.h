@@ -37,6 +37,8 @@ class FontError {
   [[nodiscard]] static FontError failed_to_generate_svg(Error error);
 
   [[nodiscard]] FontErrorKind kind() const noexcept { return kind_; }
+  // The kind's name, as debug() begins: "FailedToGenerateSvg".
+  [[nodiscard]] std::string_view kind_name() const noexcept;
   // The carried error of the last two kinds; empty for the two path kinds.
   [[nodiscard]] const Error& error() const noexcept { return error_; }
 

@@ -1,41 +1,22 @@
 // The module entry: one line per JavaScript function, in the order of the export table.
-#include <dlfcn.h>
 #include <node_api.h>
 
 #include "fonts.h"
+#include "fonts_async.h"
 #include "gpu_data.h"
 #include "napi/boundary.h"
 #include "napi/loader.h"
 #include "napi/registration.h"
 #include "preview.h"
+#include "process_setup.h"
 #ifdef DESKTOP_NATIVE_TEST_HOOKS
 #include "test_hooks.h"
 #endif
 
-namespace {
-
-// Node unloads an addon once the last environment that loaded it is gone: in an app that loads
-// the module only in worker threads, when the last such worker exits. Shared libraries we use keep
-// objects of ours for the rest of the process (spdlog's registry holds our logger, whose code
-// would go with us), and node's exit would then call into unmapped code. So the module keeps
-// itself loaded: its handle is taken once more, never closed, and marked never to be unloaded.
-// dladdr, RTLD_NOLOAD and RTLD_NODELETE are the same on Linux and macOS.
-void keep_loaded() {
-  static const bool kept = [] {
-    static const char anchor = 0;
-    Dl_info info{};
-    if (::dladdr(&anchor, &info) == 0 || info.dli_fname == nullptr) return false;
-    return ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
-  }();
-  static_cast<void>(kept);
-}
-
-}  // namespace
-
 extern "C" NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value exports) {
   using namespace desktop_native;
   using napi::synchronous;
-  keep_loaded();
+  set_up_process_once();
   napi::resolve_once(env);
   napi::Exporter(env, exports)
       .add("getFonts", "desktop_native::get_fonts", synchronous<get_fonts>)
@@ -44,6 +25,9 @@ extern "C" NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, n
            synchronous<get_fonts_modified_at>)
       .add("getModifiedFonts", "desktop_native::get_modified_fonts", synchronous<get_modified_fonts>)
       .add("getMacOsGpuData", "desktop_native::get_macos_gpu_data", synchronous<get_macos_gpu_data>)
+      .add("getFontsAsync", "desktop_native::get_fonts_async", synchronous<get_fonts_async>)
+      .add("getFontPreviewAsync", "desktop_native::get_font_preview_async",
+           synchronous<get_font_preview_async>)
 #ifdef DESKTOP_NATIVE_TEST_HOOKS
       .add("__triggerInternalFailure", "desktop_native::trigger_internal_failure",
            synchronous<trigger_internal_failure>)
@@ -51,6 +35,7 @@ extern "C" NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, n
       .add("__nodeApiResolutions", "desktop_native::node_api_resolutions",
            synchronous<node_api_resolutions>)
       .add("__runTestJob", "desktop_native::run_test_job", synchronous<run_test_job>)
+      .add("__setAgentTimeLimits", "desktop_native::set_agent_time_limits", synchronous<set_agent_time_limits>)
 #endif
       ;
   return exports;

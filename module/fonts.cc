@@ -7,6 +7,7 @@
 
 #include "catalogue/font_catalogue.h"
 #include "napi/loader.h"
+#include "napi/shared_text.h"
 #include "napi/status.h"
 #include "napi/values.h"
 
@@ -48,8 +49,20 @@ void forget_last_fonts(void* data) {
   if (dropped.string != nullptr) napi::host().napi_delete_reference(env, dropped.string);
 }
 
-napi_value fonts_string(napi_env env, std::shared_ptr<const std::string> json) {
+}  // namespace
+
+std::shared_ptr<const napi::SharedText> prepare_fonts_text(std::shared_ptr<const std::string> json) {
+  // The last one made, since the catalogue hands out the very same text while nothing changes.
+  static std::mutex lock;
+  static auto* const last = new std::shared_ptr<const napi::SharedText>;
+  const std::scoped_lock guard(lock);
+  if (*last == nullptr || (*last)->utf8() != json) *last = napi::SharedText::prepare(std::move(json));
+  return *last;
+}
+
+napi_value fonts_text(napi_env env, const std::shared_ptr<const napi::SharedText>& text) {
   const auto& host = napi::host();
+  const std::shared_ptr<const std::string>& json = text->utf8();
   LastFontsByEnv& all = last_fonts();
   napi_ref previous = nullptr;
   {
@@ -68,7 +81,7 @@ napi_value fonts_string(napi_env env, std::shared_ptr<const std::string> json) {
     }
     if (found != all.entries.end()) previous = found->second.string;
   }
-  napi_value made = napi::make_string(env, *json);
+  napi_value made = napi::make_shared_string(env, text);
   napi_value holder = napi::make_object(env);
   napi::set_property(env, holder, "json", made);
   napi_ref reference = nullptr;
@@ -79,7 +92,7 @@ napi_value fonts_string(napi_env env, std::shared_ptr<const std::string> json) {
     const std::scoped_lock guard(all.lock);
     auto [entry, inserted] = all.entries.try_emplace(env);
     first_in_env = inserted;
-    entry->second = {std::move(json), reference};
+    entry->second = {json, reference};
   }
   if (previous != nullptr) host.napi_delete_reference(env, previous);
   if (first_in_env) {
@@ -89,10 +102,8 @@ napi_value fonts_string(napi_env env, std::shared_ptr<const std::string> json) {
   return made;
 }
 
-}  // namespace
-
 napi_value get_fonts(napi::CallContext& call) {
-  return fonts_string(call.env(), font_lib::get_all_fonts_json_shared());
+  return fonts_text(call.env(), prepare_fonts_text(font_lib::get_all_fonts_json_shared()));
 }
 
 napi_value get_fonts_modified_at(napi::CallContext& call) {

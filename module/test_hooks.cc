@@ -2,9 +2,11 @@
 
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 
+#include "agent_client/agent_time_limits.h"
 #include "internal_failure.h"
 #include "napi/arguments.h"
 #include "napi/errors.h"
@@ -44,6 +46,19 @@ napi_value read_arguments(napi::CallContext& call) {
 
 napi_value node_api_resolutions(napi::CallContext& call) {
   return napi::make_number(call.env(), napi::resolution_count());
+}
+
+napi_value set_agent_time_limits(napi::CallContext& call) {
+  const std::chrono::milliseconds limit(static_cast<long long>(napi::read_number(call, 0)));
+  font_lib::AgentTimeLimits limits;
+  limits.whole_list_base = limit;
+  limits.whole_list_per_path = std::chrono::milliseconds(0);
+  limits.whole_list_max = limit;
+  limits.batch = limit;
+  limits.single_path = limit;
+  limits.preview = limit;
+  font_lib::set_agent_time_limits(limits);
+  return napi::make_null(call.env());
 }
 
 }  // namespace desktop_native

@@ -1,5 +1,5 @@
 // Functions that only the test build of the module exports (as __triggerInternalFailure,
-// __readArguments, __nodeApiResolutions and __runTestJob). The shipped module is built without
+// __readArguments, __nodeApiResolutions, __runTestJob and __setAgentTimeLimits). The shipped module is built without
 // this file.
 #pragma once
 
@@ -20,6 +20,10 @@ napi_value read_arguments(napi::CallContext& call);
 
 // (): how many times the Node-API functions were looked up in this process.
 napi_value node_api_resolutions(napi::CallContext& call);
+
+// (milliseconds): every time limit of the font agent's runs set to that, so that a hanging agent
+// costs a test a second rather than the app's defaults.
+napi_value set_agent_time_limits(napi::CallContext& call);
 
 // (kind, text): a promise settled the way getMacOsGpuData's are, by a job on the worker pool that
 // does what `kind` names. On the worker: "raise" an internal failure with the text,

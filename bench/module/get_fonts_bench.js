@@ -12,9 +12,9 @@
 // Contents/MacOS/vexlo_agent from the working folder.
 
 const { spawnSync } = require('node:child_process');
-const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
+
+const { makeFontWorld, enterFontWorld } = require('./font_world');
 
 const [modulePath, agentPath] = process.argv.slice(2, 4).map((arg) => path.resolve(arg));
 const setSize = Number(process.argv[4] || 0);
@@ -27,34 +27,9 @@ const WARM_RUNS = 20;
 const GROWTH_CALLS = 100;
 const FC_LIST_RUNS = 5;
 
-const root = fs.mkdtempSync(path.join(os.tmpdir(), 'vexlo-module-bench-'));
-process.on('exit', () => fs.rmSync(root, { recursive: true, force: true }));
-const bundle = path.join(root, 'Library', 'VexloAgent.app', 'Contents', 'MacOS');
-fs.mkdirSync(bundle, { recursive: true });
-fs.symlinkSync(agentPath, path.join(bundle, 'vexlo_agent'));
-fs.mkdirSync(path.join(root, 'home'));
-fs.mkdirSync(path.join(root, 'work'));
-if (setSize > 0) {
-  // Only the extensions that every listing takes, so that fc-list and the catalogue see one set.
-  const listed = spawnSync('fc-list', ['--format', '%{file}\n'], { encoding: 'utf8', maxBuffer: 64 << 20 });
-  const sources = [...new Set(listed.stdout.split('\n'))].filter((file) => /\.(otc|otf|ttc|ttf|woff2?)$/i.test(file));
-  const set = path.join(root, 'fonts');
-  for (let made = 0, copy = 0; made < setSize; copy += 1) {
-    const folder = path.join(set, `c${copy}`);
-    fs.mkdirSync(folder, { recursive: true });
-    for (let i = 0; i < sources.length && made < setSize; i += 1, made += 1) {
-      fs.linkSync(sources[i], path.join(folder, `${i}_${path.basename(sources[i])}`));
-    }
-  }
-  const conf = path.join(root, 'fonts.conf');
-  fs.writeFileSync(conf, `<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n` +
-    `<fontconfig>\n  <dir>${set}</dir>\n  <cachedir>${path.join(root, 'fccache')}</cachedir>\n</fontconfig>\n`);
-  process.env.FONTCONFIG_FILE = conf;
-  spawnSync('fc-cache', { timeout: 3_600_000 });
-}
-// Both reach the module's getenv and getcwd: node sets the process's real environment and folder.
-process.env.HOME = path.join(root, 'home');
-process.chdir(path.join(root, 'work'));
+const world = makeFontWorld({ agentPath, setSize });
+process.on('exit', () => world.remove());
+enterFontWorld(world);
 
 const native = require(modulePath);
 const ms = (start) => Number(process.hrtime.bigint() - start) / 1e6;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #ifdef __APPLE__
@@ -41,6 +42,22 @@ ExePath current_exe_path() {
 }
 #endif
 
+bool exists(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0;
+}
+
+// Set once by the module as it loads, read by every agent run, from any thread.
+std::mutex& agent_places_lock() {
+  static auto* const lock = new std::mutex;
+  return *lock;
+}
+
+AgentPlaces& agent_places() {
+  static auto* const places = new AgentPlaces;
+  return *places;
+}
+
 }  // namespace
 
 std::vector<std::string> AgentCommand::argv() const {
@@ -64,21 +81,40 @@ std::string agent_candidate_for(std::string_view exe_path) {
   return "../Library/VexloAgent.app/Contents/MacOS/vexlo_agent";
 }
 
+void set_agent_places(AgentPlaces places) {
+  const std::scoped_lock lock(agent_places_lock());
+  agent_places() = std::move(places);
+}
+
 base::Result<AgentCommand, FontError> get_base_command() {
+  AgentPlaces places;
+  {
+    const std::scoped_lock lock(agent_places_lock());
+    places = agent_places();
+  }
+  if (places.named) {
+    if (!exists(*places.named)) {
+      return base::unexpected(FontError::spawn_failure(
+          {"VEXLO_FONT_AGENT names no file: " + *places.named, std::nullopt}));
+    }
+    return AgentCommand{std::move(*places.named), {}};
+  }
   const ExePath exe = current_exe_path();
+  std::optional<FontError> failure;
   if (exe.error) {
-    return base::unexpected(FontError::spawn_failure({"failed to get current exe path", exe.error}));
+    failure = FontError::spawn_failure({"failed to get current exe path", exe.error});
+  } else if (!base::is_valid_utf8(exe.path)) {
+    failure = FontError::spawn_failure({"current exe path is not valid UTF-8", std::nullopt});
+  } else {
+    std::string target = agent_candidate_for(exe.path);
+    if (exists(target)) return AgentCommand{std::move(target), {}};
+    failure = FontError::spawn_failure({"target exe doesn't exist: " + target + " for " + exe.path, std::nullopt});
   }
-  if (!base::is_valid_utf8(exe.path)) {
-    return base::unexpected(FontError::spawn_failure({"current exe path is not valid UTF-8", std::nullopt}));
+  if (places.module_folder) {
+    std::string beside = *places.module_folder + "/vexlo_agent";
+    if (exists(beside)) return AgentCommand{std::move(beside), {}};
   }
-  std::string target = agent_candidate_for(exe.path);
-  struct stat status {};
-  if (::stat(target.c_str(), &status) != 0) {
-    return base::unexpected(FontError::spawn_failure(
-        {"target exe doesn't exist: " + target + " for " + exe.path, std::nullopt}));
-  }
-  return AgentCommand{std::move(target), {}};
+  return base::unexpected(*std::move(failure));
 }
 
 }  // namespace font_lib

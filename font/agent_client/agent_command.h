@@ -5,6 +5,7 @@
 // candidate names /Library/VexloAgent.app/Contents/MacOS/vexlo_agent.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +24,19 @@ struct AgentCommand {
   [[nodiscard]] std::vector<std::string> argv() const;
 };
 
-// The agent's command, or a SpawnFailure when the running executable's path cannot be had or no
-// file exists at the candidate path.
+// Where else the agent may be, beside the candidate of the running executable. The module sets
+// them once, when it is first loaded: the agent the app names (VEXLO_FONT_AGENT), which then is
+// the only place looked at, and the module's own folder, where the npm package puts the agent,
+// which is looked at after the candidate.
+struct AgentPlaces {
+  std::optional<std::string> named;
+  std::optional<std::string> module_folder;
+};
+void set_agent_places(AgentPlaces places);
+
+// The agent's command, or a SpawnFailure when no agent is found: a named agent that is not there,
+// or neither the candidate nor one in the module's folder (also when the running executable's
+// path cannot be had).
 [[nodiscard]] base::Result<AgentCommand, FontError> get_base_command();
 
 // The candidate path for a running executable at `exe_path`, first matching rule first.

@@ -31,6 +31,8 @@
 #include "cache_file/font_cache.h"
 #include "cache_file/font_json_reader.h"
 #include "cache_file/font_json_writer.h"
+#include "catalogue/agent_lookup.h"
+#include "catalogue/collection_progress.h"
 #include "catalogue/font_collect.h"
 #include "catalogue/font_log.h"
 #include "font_error.h"
@@ -181,12 +183,23 @@ class Collection {
   explicit Collection(bool agent_failing_before) : agent_failing_before_(agent_failing_before) {}
 
   void collect(const std::vector<std::string>& paths) {
-    auto command = get_base_command();
-    if (command) {
-      command_ = std::move(command).value();
-    } else {
-      missing_ = command.error().debug();
-    }
+    total_ = paths.size();
+    progress(0);
+    narrow(paths);
+    progress(total_);
+  }
+
+  // Every path answered for, asked about or not, with its faces (an empty list: none).
+  FontMap answered;
+  // Paths the agent timed out or crashed on alone.
+  std::vector<std::string> failed_alone;
+  // The agent failed even on an empty request.
+  bool agent_failing = false;
+
+ private:
+  void narrow(const std::vector<std::string>& paths) {
+    // Without an agent, find_agent() has said so.
+    if (auto command = find_agent()) command_ = std::move(command).value();
     // An agent that failed on everything last time shows first that it works again.
     if (command_ && agent_failing_before_ && !paths.empty() && !agent_works()) {
       agent_failing = true;
@@ -203,27 +216,29 @@ class Collection {
       const std::size_t end = std::min(left.size(), start + FONT_BATCH_SIZE);
       const std::vector<std::string> batch(left.begin() + static_cast<std::ptrdiff_t>(start),
                                            left.begin() + static_cast<std::ptrdiff_t>(end));
+      // Files before this batch whose run is over: the whole list's answers, the earlier batches.
+      const std::size_t done = total_ - left.size() + start;
+      progress(done);
       const std::vector<std::string> unanswered = take(ask(batch), batch);
       if (unanswered.empty() || gave_up_) continue;
       log()->warn("[fonts] failed to cache batch of fonts: {}", debug_list(unanswered));
       for (std::size_t i = 0; i < unanswered.size() && !gave_up_; ++i) {
+        progress(done + batch.size() - unanswered.size() + i);
         ask_alone(unanswered[i], unanswered.size() - i);
       }
     }
   }
 
-  // Every path answered for, asked about or not, with its faces (an empty list: none).
-  FontMap answered;
-  // Paths the agent timed out or crashed on alone.
-  std::vector<std::string> failed_alone;
-  // The agent failed even on an empty request.
-  bool agent_failing = false;
+  // Counted in files whose run is over, whatever it gave; each count is reported once.
+  void progress(std::size_t done) {
+    if (total_ == 0 || reported_ == done) return;
+    reported_ = done;
+    report_collection_progress(done, total_);
+  }
 
- private:
   Run ask(const std::vector<std::string>& paths) {
     if (!command_) {
       // In this process nothing fails without being a verdict: every path is answered.
-      if (!missing_.empty()) log()->warn("[fonts] failed to spawn agent: {}", std::exchange(missing_, {}));
       return {RunEnd::Answered, collect_in_process(paths)};
     }
     Run run = ask_agent(*command_, paths);
@@ -296,8 +311,9 @@ class Collection {
   }
 
   bool agent_failing_before_;
+  std::size_t total_ = 0;
+  std::optional<std::size_t> reported_;
   std::optional<AgentCommand> command_;  // nothing: the agent cannot be located
-  std::string missing_;                  // why not, until it is logged
   bool works_ = false;
   bool probed_ = false;
   bool gave_up_ = false;
@@ -347,11 +363,8 @@ const std::optional<FileIdentity>& AgentProgram::identity() {
 }
 
 FontMap Cache::get_font_infos_for_paths(const std::vector<std::string>& paths) {
-  const auto command = get_base_command();
-  if (!command) {
-    log()->warn("[fonts] failed to spawn agent: {}", command.error().debug());
-    return collect_in_process(paths);
-  }
+  const auto command = find_agent();
+  if (!command) return collect_in_process(paths);
   return ask_agent(command.value(), paths).fonts;
 }
 

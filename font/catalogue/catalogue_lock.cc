@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/agent_lookup.h"
 #include "catalogue/font_log.h"
 
 namespace font_lib {
@@ -52,6 +53,7 @@ void reset_catalogue_for_testing() {
   Catalogue& state = catalogue();
   const std::lock_guard lock(state.mutex);
   state.cache.reset();
+  forget_agent_lookups_for_testing();
 }
 
 }  // namespace font_lib

@@ -21,6 +21,7 @@
 #include "base/file_stamp.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "catalogue/agent_lookup.h"
 #include "catalogue/catalogue_lock.h"
 #include "catalogue/font_log.h"
 #include "catalogue/fonts_mac.h"
@@ -113,7 +114,15 @@ Outcome interpret(const PreviewRun& preview, std::chrono::milliseconds limit) {
   if (!message.empty()) return {svg_failure(std::move(message)), crashed ? Failure::Crash : Failure::Answer};
   if (run.out_overflowed) return {too_large(), Failure::Answer};
   std::string svg = base::utf8_lossy(run.out);
-  if (is_blank(svg)) return {svg_failure("process returned empty SVG"), crashed ? Failure::Crash : Failure::Answer};
+  if (is_blank(svg)) {
+    // Said in the app's log as the preview's reason, where a crash must not pass for a quiet agent.
+    if (WIFSIGNALED(run.wait_status)) {
+      return {svg_failure("process returned empty SVG: the font agent was killed by signal " +
+                          std::to_string(WTERMSIG(run.wait_status))),
+              Failure::Crash};
+    }
+    return {svg_failure("process returned empty SVG"), crashed ? Failure::Crash : Failure::Answer};
+  }
   return {std::move(svg)};
 }
 
@@ -380,7 +389,7 @@ base::Result<std::string, FontError> get_font_preview(const std::string& path,
   auto corrected = correct(path, postscript, family, style);
   if (!corrected) return Unexpected(corrected.error());
   const std::string& file = corrected.value().file;
-  auto command = get_base_command();
+  auto command = find_agent();
   // Taken before the run, so that a file changed during it is tried again. A new agent (an update
   // of the app) may well render what the last one could not, so it counts as a change as well.
   const std::optional<FileStamp> file_stamp = base::file_stamp(file);
@@ -408,7 +417,6 @@ base::Result<std::string, FontError> get_font_preview(const std::string& path,
       outcome = ask();
     }
   } else {
-    log()->warn("[fonts] failed to spawn agent: {}", command.error().debug());
     outcome.svg = generate_svg_unsanitized(file, postscript, family, style, font_size);
     if (!outcome.svg) outcome.failure = Failure::Answer;
   }

@@ -10,14 +10,20 @@ namespace {
 // The argument at `index` if it was passed, with a TypeError otherwise. An explicit undefined
 // counts as passed: the type check, not the count, rejects it.
 napi_value passed_argument(CallContext& call, std::size_t index) {
-  if (index >= call.argument_count()) throw_type_error(call.env(), "not enough arguments");
+  if (index >= call.argument_count()) {
+    throw_type_error(call.env(), "not enough arguments", call.function_name());
+  }
   return call.argument(index);
 }
 
-void require_type(CallContext& call, napi_value value, napi_valuetype wanted, std::string_view error) {
+napi_valuetype type_of(CallContext& call, napi_value value) {
   napi_valuetype type = napi_undefined;
   check_status(napi::host().napi_typeof(call.env(), value, &type), "napi_typeof");
-  if (type != wanted) throw_type_error(call.env(), error);
+  return type;
+}
+
+void require_type(CallContext& call, napi_value value, napi_valuetype wanted, std::string_view error) {
+  if (type_of(call, value) != wanted) throw_type_error(call.env(), error, call.function_name());
 }
 
 }  // namespace
@@ -36,6 +42,17 @@ std::string read_string(CallContext& call, std::size_t index) {
                "napi_get_value_string_utf8");
   text.resize(copied);
   return text;
+}
+
+napi_value read_optional_function(CallContext& call, std::size_t index) {
+  if (index >= call.argument_count()) return nullptr;
+  napi_value value = call.argument(index);
+  const napi_valuetype type = type_of(call, value);
+  if (type == napi_undefined) return nullptr;
+  if (type != napi_function) {
+    throw_type_error(call.env(), "failed to downcast any to function", call.function_name());
+  }
+  return value;
 }
 
 double read_number(CallContext& call, std::size_t index) {

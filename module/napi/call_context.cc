@@ -11,6 +11,11 @@ std::size_t CallContext::argument_count() {
   return arguments_.size();
 }
 
+const char* CallContext::function_name() {
+  fetch_arguments();
+  return function_name_;
+}
+
 napi_value CallContext::argument(std::size_t index) {
   fetch_arguments();
   check_invariant(index < arguments_.size(), "argument index out of range");
@@ -26,8 +31,10 @@ void CallContext::fetch_arguments() {
                "napi_get_cb_info");
   arguments_.resize(count);
   std::size_t filled = count;
-  check_status(host.napi_get_cb_info(env_, info_, &filled, arguments_.data(), nullptr, nullptr),
+  void* data = nullptr;
+  check_status(host.napi_get_cb_info(env_, info_, &filled, arguments_.data(), nullptr, &data),
                "napi_get_cb_info");
+  function_name_ = static_cast<const char*>(data);
   check_invariant(filled == count, "the argument count changed between two queries");
   fetched_ = true;
 }

@@ -1,6 +1,6 @@
-// One call of an exported function as the Node-API layer sees it: the environment and the
-// arguments, which are fetched from the host only when the first one is read, so that functions
-// taking none never ask.
+// One call of an exported function as the Node-API layer sees it: the environment, the arguments
+// and the function's name, which are fetched from the host only when the first one is read, so
+// that functions taking none never ask.
 #pragma once
 
 #include <node_api.h>
@@ -20,6 +20,8 @@ class CallContext {
 
   // The number of arguments really passed, an explicit undefined included.
   [[nodiscard]] std::size_t argument_count();
+  // The function-object name the function was registered under, or null for one made without it.
+  [[nodiscard]] const char* function_name();
   // The argument at `index`, which must be below argument_count().
   [[nodiscard]] napi_value argument(std::size_t index);
 
@@ -30,6 +32,7 @@ class CallContext {
   napi_callback_info info_;
   bool fetched_ = false;
   std::vector<napi_value> arguments_;
+  const char* function_name_ = nullptr;
 };
 
 }  // namespace desktop_native::napi

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <type_traits>
 
 namespace desktop_native::napi {
 namespace {
@@ -38,6 +39,8 @@ struct Placeholder<Name, Result (*)(Args...)> {
 constinit Functions table{DESKTOP_NATIVE_NODE_API_FUNCTIONS(DESKTOP_NATIVE_NODE_API_PLACEHOLDER)};
 #undef DESKTOP_NATIVE_NODE_API_PLACEHOLDER
 
+constinit OptionalFunctions optional_table{};
+
 std::atomic<int> resolutions{0};
 
 template <class Pointer>
@@ -65,6 +68,12 @@ void resolve_all() {
 #define DESKTOP_NATIVE_NODE_API_RESOLVE(name) resolve(image, #name, table.name);
   DESKTOP_NATIVE_NODE_API_FUNCTIONS(DESKTOP_NATIVE_NODE_API_RESOLVE)
 #undef DESKTOP_NATIVE_NODE_API_RESOLVE
+  if (image == nullptr) return;
+  const auto optional = [image](const char* name, auto& slot) {
+    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(::dlsym(image, name));
+  };
+  optional("node_api_create_external_string_latin1", optional_table.node_api_create_external_string_latin1);
+  optional("node_api_create_external_string_utf16", optional_table.node_api_create_external_string_utf16);
 }
 
 void check_version(napi_env env) {
@@ -94,6 +103,8 @@ void resolve_once(napi_env env) {
 }
 
 const Functions& host() noexcept { return table; }
+
+const OptionalFunctions& optional_host() noexcept { return optional_table; }
 
 int resolution_count() noexcept { return resolutions.load(std::memory_order_relaxed); }
 

@@ -47,12 +47,30 @@ namespace desktop_native::napi {
   X(napi_create_reference)                   \
   X(napi_get_reference_value)                \
   X(napi_delete_reference)                   \
-  X(napi_add_env_cleanup_hook)
+  X(napi_add_env_cleanup_hook)              \
+  X(napi_get_undefined)                      \
+  X(napi_call_function)                      \
+  X(napi_release_threadsafe_function)        \
+  X(napi_fatal_exception)
 
 struct Functions {
 #define DESKTOP_NATIVE_NODE_API_FIELD(name) decltype(&::name) name;
   DESKTOP_NATIVE_NODE_API_FUNCTIONS(DESKTOP_NATIVE_NODE_API_FIELD)
 #undef DESKTOP_NATIVE_NODE_API_FIELD
+};
+
+// Functions that only later hosts have (Node-API 10; Node 18.18, 20.4 and later export them
+// before that), used where present and looked up without a warning. Their declarations are not
+// in the headers at the version the module builds against, hence the types spelled out here.
+struct OptionalFunctions {
+  napi_status (*node_api_create_external_string_latin1)(napi_env env, char* str, size_t length,
+                                                        node_api_basic_finalize finalize_callback,
+                                                        void* finalize_hint, napi_value* result,
+                                                        bool* copied) = nullptr;
+  napi_status (*node_api_create_external_string_utf16)(napi_env env, char16_t* str, size_t length,
+                                                       node_api_basic_finalize finalize_callback,
+                                                       void* finalize_hint, napi_value* result,
+                                                       bool* copied) = nullptr;
 };
 
 // The oldest Node-API version whose functions the module relies on.
@@ -64,6 +82,8 @@ void resolve_once(napi_env env);
 
 // The table in use: placeholders until `resolve_once` has run.
 [[nodiscard]] const Functions& host() noexcept;
+// Null where the host lacks the function (and until `resolve_once` has run).
+[[nodiscard]] const OptionalFunctions& optional_host() noexcept;
 
 // How many times the lookup ran in this process (at most once); the test build reports it.
 [[nodiscard]] int resolution_count() noexcept;

@@ -115,4 +115,14 @@ void settle_promise(napi_env env, Deferred deferred, std::optional<InternalFailu
 }
 
 }  // namespace detail
+
+napi_value reject_pending_exception(napi_env env) {
+  const std::optional<napi_value> exception = take_pending_exception(env);
+  check_invariant(exception.has_value(), "a promise was to be rejected for an exception that is not pending");
+  auto [deferred, promise] = Deferred::create(env);
+  settle_promise(env, std::move(deferred), std::nullopt,
+                 [thrown = *exception](napi_env settling_env) -> napi_value { throw_value(settling_env, thrown); });
+  return promise;
+}
+
 }  // namespace desktop_native::napi

@@ -59,4 +59,8 @@ inline void reject_for_failure(napi_env env, Deferred deferred, InternalFailure 
   detail::settle_promise(env, std::move(deferred), std::move(failure), nullptr, nullptr);
 }
 
+// A new promise, rejected with the JavaScript exception pending now, which is cleared: a function
+// that returns a promise rejects for its argument errors rather than throwing them.
+[[nodiscard]] napi_value reject_pending_exception(napi_env env);
+
 }  // namespace desktop_native::napi

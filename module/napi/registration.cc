@@ -38,7 +38,8 @@ Exporter& Exporter::add(const char* property, const char* name, napi_callback ca
   napi_value function = nullptr;
   napi_value key = nullptr;
   static_cast<void>(
-      succeeded(host.napi_create_function(env_, name, NAPI_AUTO_LENGTH, callback, nullptr, &function),
+      succeeded(host.napi_create_function(env_, name, NAPI_AUTO_LENGTH, callback,
+                                          const_cast<char*>(name), &function),
                 "napi_create_function") &&
       succeeded(host.napi_add_finalizer(env_, function, nullptr, &finalize_nothing, nullptr, nullptr),
                 "napi_add_finalizer") &&

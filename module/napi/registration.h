@@ -12,6 +12,8 @@ class Exporter {
   // Creates the function under its function-object `name` and sets it as `property`. Once the
   // host reports a pending exception, this and every later `add` do nothing, so the functions
   // after it are missing. Any other refusal leaves the module unusable and ends the process.
+  // `name` must live as long as the process (a literal): the function carries it as its data, for
+  // the `code` of its argument errors (CallContext::function_name).
   Exporter& add(const char* property, const char* name, napi_callback callback) noexcept;
 
  private:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,24 @@ TEST(Utf8Lossy, EachMaximalIllFormedSubpartBecomesOneReplacement) {
       {"\xE2\x82\xAC\xE2\x82", "\xE2\x82\xAC" + r},
   };
   for (const auto& [bytes, text] : cases) EXPECT_EQ(utf8_lossy(bytes), text) << bytes;
+}
+
+TEST(Utf16, CodePointsPastTheBmpBecomePairsAndNonCharactersReplacement) {
+  const std::vector<std::pair<std::uint32_t, std::u16string>> cases{
+      {0x41, u"A"},
+      {0xE9, u"\u00E9"},
+      {0xFFFF, u"\uFFFF"},
+      {0x10000, u"\xD800\xDC00"},
+      {0x1D11E, u"\xD834\xDD1E"},
+      {0x10FFFF, u"\xDBFF\xDFFF"},
+      {0xD800, u"\uFFFD"},
+      {0x110000, u"\uFFFD"},
+  };
+  for (const auto& [code_point, units] : cases) {
+    std::u16string out = u"x";
+    append_utf16(out, code_point);
+    EXPECT_EQ(out, u"x" + units) << code_point;
+  }
 }
 
 }  // namespace

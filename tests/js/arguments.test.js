@@ -1,6 +1,7 @@
 'use strict';
 // The argument readers, through the test build's __readArguments(pattern, ...): arguments are
-// read strictly in order, so the first bad one decides the TypeError.
+// read strictly in order, so the first bad one decides the TypeError, whose code names the
+// function.
 
 const assert = require('node:assert/strict');
 const test = require('node:test');
@@ -27,7 +28,10 @@ const CASES = [
 for (const { args, value, error } of CASES) {
   test(`__readArguments(${args.map((a) => (typeof a === 'bigint' ? `${a}n` : JSON.stringify(a))).join(', ')})`, () => {
     if (error) {
-      assert.throws(() => native.__readArguments(...args), (e) => e instanceof TypeError && e.message === error);
+      assert.throws(
+        () => native.__readArguments(...args),
+        (e) => e instanceof TypeError && e.message === error && e.code === 'desktop_native::read_arguments',
+      );
     } else {
       assert.equal(native.__readArguments(...args), value);
     }

@@ -15,6 +15,8 @@ const TABLE = [
   ['getFontsModifiedAt', 'desktop_native::get_fonts_modified_at'],
   ['getModifiedFonts', 'desktop_native::get_modified_fonts'],
   ['getMacOsGpuData', 'desktop_native::get_macos_gpu_data'],
+  ['getFontsAsync', 'desktop_native::get_fonts_async'],
+  ['getFontPreviewAsync', 'desktop_native::get_font_preview_async'],
 ];
 
 test('the shipped module exports the table in registration order, under the function names', () => {
@@ -27,7 +29,7 @@ test('the shipped module exports the table in registration order, under the func
 
 test('the shipped module contains none of the test build hooks', () => {
   const binary = fs.readFileSync(paths.module);
-  const hooks = ['__triggerInternalFailure', '__readArguments', '__nodeApiResolutions', '__runTestJob', 'test_hooks', 'test_job'];
+  const hooks = ['__triggerInternalFailure', '__readArguments', '__nodeApiResolutions', '__runTestJob', '__setAgentTimeLimits', 'test_hooks', 'test_job'];
   for (const hook of hooks) {
     assert.equal(binary.includes(hook), false, `${hook} found in ${paths.module}`);
   }

@@ -1,6 +1,6 @@
 'use strict';
 // The shipped module in a real node on the machine at hand, with no stand-in controls: it loads
-// (so its exported symbol and link flags are right), exports its five functions, and measures GPU
+// (so its exported symbol and link flags are right), exports its functions, and measures GPU
 // and memory or rejects with the sampler message (an Intel Mac or a virtual machine has no GPU
 // performance-state channel). It reads no fonts, so it leaves the user's files alone.
 
@@ -9,7 +9,7 @@ const test = require('node:test');
 
 const modulePath = process.env.DESKTOP_NATIVE_MODULE;
 
-test('the module loads and exports its five functions', () => {
+test('the module loads and exports its functions', () => {
   const native = require(modulePath);
   assert.deepEqual(Object.keys(native), [
     'getFonts',
@@ -17,6 +17,8 @@ test('the module loads and exports its five functions', () => {
     'getFontsModifiedAt',
     'getModifiedFonts',
     'getMacOsGpuData',
+    'getFontsAsync',
+    'getFontPreviewAsync',
   ]);
 });
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"
 #include "object.h"
 
 namespace cf_standin {
@@ -56,13 +57,7 @@ std::optional<std::u16string> DecodeUtf8(std::string_view bytes) {
     if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
       return std::nullopt;
     }
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      units.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-      units.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-    } else {
-      units.push_back(static_cast<char16_t>(code));
-    }
+    base::append_utf16(units, code);
     i += extra + 1;
   }
   return units;

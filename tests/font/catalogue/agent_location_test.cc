@@ -73,14 +73,44 @@ TEST(AgentLocation, CandidateIsResolvedAgainstTheWorkingFolder) {
   EXPECT_FALSE(get_base_command().has_value());
 }
 
+// An agent the app names is the only place looked at; the module's folder comes after the
+// executable's candidate. The places are the module's, set as it loads; the test sets them back.
+TEST(AgentLocation, NamedAgentFirstModuleFolderLast) {
+  CatalogueEnv env;
+  struct Reset {
+    ~Reset() { set_agent_places({}); }
+  } reset;
+  const std::filesystem::path module_folder = env.root() / "module";
+  std::filesystem::create_directories(module_folder);
+  const std::string beside = (module_folder / "vexlo_agent").string();
+  const std::string named = (env.root() / "named_agent").string();
+  const auto program = [] {
+    const auto command = get_base_command();
+    return command ? command.value().program : command.error().display();
+  };
+
+  set_agent_places({std::nullopt, module_folder.string()});
+  EXPECT_EQ(program(), std::string("failed to spawn child process: target exe doesn't exist: ") + BUNDLE_AGENT +
+                           " for " + own_exe());
+  testing::write_text(beside, "#!/bin/sh\n");
+  EXPECT_EQ(program(), beside);
+  env.use_stand_in("exit 0");
+  EXPECT_EQ(program(), BUNDLE_AGENT);
+
+  set_agent_places({named, module_folder.string()});
+  EXPECT_EQ(program(), "failed to spawn child process: VEXLO_FONT_AGENT names no file: " + named);
+  testing::write_text(named, "#!/bin/sh\n");
+  EXPECT_EQ(program(), named);
+}
+
 TEST(AgentLocation, WithoutAgentEveryPathIsCollectedInProcess) {
   CatalogueEnv env;
   const auto paths = fixture_paths(env);
   LogCapture capture;
   const FontMap answer = Cache::get_font_infos_for_paths(paths);
   const LogRecord spawn_warning{
-      Level::warn, std::string("[fonts] failed to spawn agent: SpawnFailure(target exe doesn't exist: ") +
-                       BUNDLE_AGENT + " for " + own_exe() + ")"};
+      Level::warn, std::string("[fonts] no font agent found (SpawnFailure(target exe doesn't exist: ") +
+                       BUNDLE_AGENT + " for " + own_exe() + ")); fonts are read and previews drawn in this process"};
   EXPECT_EQ(capture.records(), std::vector<LogRecord>{spawn_warning});
   EXPECT_EQ(answer.size(), paths.size());
   std::size_t with_faces = 0;
@@ -91,12 +121,13 @@ TEST(AgentLocation, WithoutAgentEveryPathIsCollectedInProcess) {
   }
   EXPECT_EQ(with_faces, 5U);
 
-  // Through the batch logic: an answer whose entries are all present is no failed batch.
+  // Through the batch logic: an answer whose entries are all present is no failed batch. The
+  // missing agent has been told once in this process.
   LogCapture batch_capture;
   Cache cache;
   cache.cache_fonts(paths);
   EXPECT_EQ(batch_capture.records(),
-            (std::vector<LogRecord>{{Level::info, "[fonts] trying in batches of 100..."}, spawn_warning}));
+            (std::vector<LogRecord>{{Level::info, "[fonts] trying in batches of 100..."}}));
   EXPECT_EQ(cache.fonts.size(), 5U);
   EXPECT_EQ(cache.fonts_cached_at.size(), paths.size());
 }

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/file_stamp.h"
 #include "cache_file/font_cache.h"
+#include "catalogue/collection_progress.h"
 #include "support/catalogue_env.h"
 #include "support/log_capture.h"
 
@@ -155,6 +157,50 @@ TEST(Collection, ListLengthDecidesTheRuns) {
     EXPECT_EQ(cache.fonts, (FontMap{{"/answered.ttf", {stand_in_face()}}}));
     EXPECT_EQ(cache.fonts_cached_at.size(), c.paths);
     expect_all_stamped(cache, paths);
+  }
+}
+
+using Report = std::pair<std::size_t, std::size_t>;  // done, total
+
+std::vector<Report>& progress_reports() {
+  static std::vector<Report> reports;
+  return reports;
+}
+
+// Progress counts the files whose run is over, from none to all, whichever way they were read.
+TEST(Collection, ProgressCountsFilesWhoseRunIsOver) {
+  struct Case {
+    std::size_t paths;
+    std::string behaviour;
+    std::vector<std::size_t> done;  // empty: every count from 0 to `paths`
+  };
+  // {} answers for none of the paths asked about.
+  const std::string whole_list_fails = "if [ \"$count\" -gt 100 ]; then printf '{}'; exit 0; fi\n" + ANSWER_ALL;
+  const std::string batches_fail = "if [ \"$count\" -gt 1 ]; then printf '{}'; exit 0; fi\n" + ANSWER_ALL;
+  const std::vector<Case> cases{
+      {0, ANSWER_ALL, {}},
+      {250, ANSWER_ALL, {0, 250}},
+      {250, whole_list_fails, {0, 100, 200, 250}},
+      {150, batches_fail, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.paths) + " paths");
+    CatalogueEnv env;
+    env.use_stand_in(c.behaviour);
+    progress_reports().clear();
+    {
+      const ScopedCollectionProgress observe(
+          [](std::size_t done, std::size_t total) noexcept { progress_reports().emplace_back(done, total); });
+      Cache cache;
+      cache.cache_fonts(numbered_paths(c.paths));
+    }
+    report_collection_progress(1, 1);  // the observer is gone with its scope
+    std::vector<Report> expected;
+    for (const std::size_t done : c.done) expected.emplace_back(done, c.paths);
+    if (c.done.empty() && c.paths > 0) {
+      for (std::size_t done = 0; done <= c.paths; ++done) expected.emplace_back(done, c.paths);
+    }
+    EXPECT_EQ(progress_reports(), expected);
   }
 }
 

@@ -185,7 +185,8 @@ TEST(PreviewAgent, ResidentAgentIsRestartedAfterItDies) {
   // a new agent, and the dead one is reaped.
   const auto crashed = preview("crash");
   ASSERT_FALSE(crashed.has_value());
-  EXPECT_EQ(crashed.error().display(), "failed to generate SVG: process returned empty SVG");
+  EXPECT_EQ(crashed.error().display(),
+            "failed to generate SVG: process returned empty SVG: the font agent was killed by signal 11");
   EXPECT_EQ(resident_preview_agent_pid(), -1);
   EXPECT_FALSE(process_running(std::to_string(pid)));
   const auto after_crash = preview("a");

@@ -80,15 +80,15 @@ TEST(PreviewCatalogue, AgentAndInProcessGiveTheSameDocuments) {
     ASSERT_TRUE(svg.has_value()) << svg.error().debug();
     EXPECT_EQ(svg.value(), through_agent[i]) << i;
   }
+  // One warning says that previews are now drawn in this process, however many follow.
   const auto records = capture.records();
-  ASSERT_EQ(records.size(), requests.size());
-  for (const LogRecord& record : records) {
-    EXPECT_EQ(record.level, Level::warn);
-    EXPECT_TRUE(record.text.starts_with(
-        "[fonts] failed to spawn agent: SpawnFailure(target exe doesn't exist: "
-        "../Library/VexloAgent.app/Contents/MacOS/vexlo_agent for "))
-        << record.text;
-  }
+  ASSERT_EQ(records.size(), 1U);
+  EXPECT_EQ(records[0].level, Level::warn);
+  EXPECT_TRUE(records[0].text.starts_with(
+      "[fonts] no font agent found (SpawnFailure(target exe doesn't exist: "
+      "../Library/VexloAgent.app/Contents/MacOS/vexlo_agent for "))
+      << records[0].text;
+  EXPECT_TRUE(records[0].text.ends_with("); fonts are read and previews drawn in this process")) << records[0].text;
 }
 
 // A preview that cannot be made is the same error whichever way it is made. A failure is given
@@ -242,7 +242,7 @@ TEST(PreviewCatalogue, UnknownOrChangedPathUpdatesTheCatalogueFirst) {
   LogCapture unchanged;
   ASSERT_TRUE(get_font_preview(cafe, "", "", "", 12.0F).has_value());
   for (const LogRecord& record : unchanged.records()) {
-    EXPECT_TRUE(record.text.starts_with("[fonts] failed to spawn agent: ")) << record.text;
+    EXPECT_TRUE(record.text.starts_with("[fonts] no font agent found (")) << record.text;
   }
 }
 

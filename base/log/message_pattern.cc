@@ -1,4 +1,4 @@
-#include "message_pattern.h"
+#include "base/log/message_pattern.h"
 
 #include <dlfcn.h>
 
@@ -9,7 +9,7 @@
 #include <unicode/utext.h>
 #include <unicode/uvernum.h>
 
-namespace universal_links {
+namespace base {
 namespace {
 
 #define VEXLO_ICU_TEXT2(x) #x
@@ -142,4 +142,4 @@ bool MessagePattern::found_in(std::string_view message) {
   return found;
 }
 
-}  // namespace universal_links
+}  // namespace base

@@ -1,15 +1,22 @@
+// The filter of VEXLO_LOG and the colour rules, as the launcher uses them (with its targets).
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string_view>
 
-#include "log_filter.h"
-#include "logging.h"
+#include "base/log/log_filter.h"
+#include "base/log/stderr_log.h"
 
 namespace {
 
-using universal_links::LogDirective;
-using universal_links::LogLevel;
-using universal_links::parse_log_filter;
+using base::LogDirective;
+using base::LogLevel;
+
+constexpr std::string_view LAUNCHER_TARGETS[] = {"vexlo_universal_links", "link_relay"};
+
+base::LogFilter parse_log_filter(std::string_view text, std::vector<std::string>* warnings = nullptr) {
+  return base::parse_log_filter(text, LAUNCHER_TARGETS, warnings);
+}
 
 TEST(LogFilter, ParsesDirectivesAndPattern) {
   const struct {
@@ -78,7 +85,7 @@ TEST(LogFilter, TheLongestMatchingTargetDecides) {
 }
 
 TEST(LogColour, FollowsStyleThenConventionalVariables) {
-  using universal_links::ColourStyle;
+  using base::ColourStyle;
   const struct {
     ColourStyle style;
     std::map<std::string, std::string> environment;
@@ -104,13 +111,13 @@ TEST(LogColour, FollowsStyleThenConventionalVariables) {
       const auto found = c.environment.find(name);
       return found == c.environment.end() ? nullptr : found->second.c_str();
     };
-    EXPECT_EQ(universal_links::use_colour(c.style, lookup, c.terminal), c.colour)
+    EXPECT_EQ(base::use_colour(c.style, lookup, c.terminal), c.colour)
         << static_cast<int>(c.style) << " terminal=" << c.terminal << " vars=" << c.environment.size();
   }
-  EXPECT_EQ(universal_links::parse_colour_style(nullptr), ColourStyle::Auto);
-  EXPECT_EQ(universal_links::parse_colour_style("always"), ColourStyle::Always);
-  EXPECT_EQ(universal_links::parse_colour_style("never"), ColourStyle::Never);
-  EXPECT_EQ(universal_links::parse_colour_style("sometimes"), ColourStyle::Auto);
+  EXPECT_EQ(base::parse_colour_style(nullptr), ColourStyle::Auto);
+  EXPECT_EQ(base::parse_colour_style("always"), ColourStyle::Always);
+  EXPECT_EQ(base::parse_colour_style("never"), ColourStyle::Never);
+  EXPECT_EQ(base::parse_colour_style("sometimes"), ColourStyle::Auto);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The message filter of VEXLO_LOG, on ICU's regex engine, which is loaded only when a filter
+// The message filter of VEXLO_LOG (log_filter.h), on ICU's regex engine, which is loaded only when a filter
 // names a pattern: the launcher's start-up is measured in milliseconds and the library alone
 // costs several of them.
 //
@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-namespace universal_links {
+namespace base {
 
 class MessagePattern {
  public:
@@ -51,4 +51,4 @@ class MessagePattern {
   std::unique_ptr<Compiled> compiled_;
 };
 
-}  // namespace universal_links
+}  // namespace base

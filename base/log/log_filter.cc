@@ -1,11 +1,11 @@
-#include "log_filter.h"
+#include "base/log/log_filter.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <utility>
 
-namespace universal_links {
+namespace base {
 namespace {
 
 std::string_view trim(std::string_view text) {
@@ -21,18 +21,19 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
   });
 }
 
-bool names_a_target(std::string_view word) {
-  return std::ranges::any_of(kLogTargets, [word](std::string_view target) { return target.starts_with(word); });
+bool names_a_target(std::string_view word, std::span<const std::string_view> targets) {
+  return std::ranges::any_of(targets, [word](std::string_view target) { return target.starts_with(word); });
 }
 
 // One entry, already trimmed and not empty. A bare word that is neither a level nor a target goes
 // to `unknown_levels`.
-std::optional<LogDirective> parse_directive(std::string_view entry, std::vector<std::string>* warnings,
+std::optional<LogDirective> parse_directive(std::string_view entry, std::span<const std::string_view> targets,
+                                            std::vector<std::string>* warnings,
                                             std::vector<std::string_view>& unknown_levels) {
   const std::size_t equals = entry.find('=');
   if (equals == std::string_view::npos) {
     if (std::optional<LogLevel> level = parse_log_level(entry)) return LogDirective{"", *level};
-    if (names_a_target(entry)) return LogDirective{std::string(entry), LogLevel::Trace};
+    if (names_a_target(entry, targets)) return LogDirective{std::string(entry), LogLevel::Trace};
     if (std::ranges::find(unknown_levels, entry) == unknown_levels.end()) unknown_levels.push_back(entry);
     return std::nullopt;
   }
@@ -67,7 +68,8 @@ std::optional<LogLevel> parse_log_level(std::string_view name) {
   return std::nullopt;
 }
 
-LogFilter parse_log_filter(std::string_view filter_text, std::vector<std::string>* warnings) {
+LogFilter parse_log_filter(std::string_view filter_text, std::span<const std::string_view> targets,
+                           std::vector<std::string>* warnings) {
   LogFilter filter;
   // The regex may itself contain "/", so only the first one separates.
   const std::size_t slash = filter_text.find('/');
@@ -79,7 +81,7 @@ LogFilter parse_log_filter(std::string_view filter_text, std::vector<std::string
     const std::size_t comma = entries.find(',');
     const std::string_view entry = trim(entries.substr(0, comma));
     if (!entry.empty()) {
-      if (std::optional<LogDirective> directive = parse_directive(entry, warnings, unknown_levels)) {
+      if (std::optional<LogDirective> directive = parse_directive(entry, targets, warnings, unknown_levels)) {
         filter.directives.push_back(std::move(*directive));
       }
     }
@@ -122,4 +124,4 @@ LogLevel LogFilter::level_for(std::string_view target) const {
   return best ? best->level : LogLevel::Off;
 }
 
-}  // namespace universal_links
+}  // namespace base
