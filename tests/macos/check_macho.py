@@ -46,6 +46,12 @@ def tool(name):
     return None
 
 
+def brief(names, most=10):
+    """At most `most` names, and how many more there are."""
+    shown = ", ".join(names[:most])
+    return shown + (f" and {len(names) - most} more" if len(names) > most else "")
+
+
 def run(*args):
     return subprocess.run(args, check=True, capture_output=True, text=True, timeout=60).stdout
 
@@ -214,14 +220,15 @@ class Checker:
                         f"{label}: {len(undefined)} undefined symbols, each exported by a library it loads"
                         if not unresolved else
                         f"{label}: {len(unresolved)} undefined symbols no library it loads exports: "
-                        + ", ".join(unresolved[:20]))
+                        + brief(unresolved))
 
             if module:
                 exported = self.symbols(binary, architecture, "--extern-only", "--defined-only")
-                self.report(exported == MODULE_EXPORTS, f"{label}: exports {exported} (wanted {MODULE_EXPORTS})")
+                self.report(exported == MODULE_EXPORTS,
+                            f"{label}: exports {brief(exported)} (wanted {', '.join(MODULE_EXPORTS)})")
                 node_api = [symbol for symbol in undefined if symbol.startswith(("_napi_", "_node_api_"))]
                 self.report(not node_api, f"{label}: leaves no Node-API symbol to the loader"
-                            + (f", but {node_api}" if node_api else ""))
+                            + (f", but {brief(node_api)}" if node_api else ""))
 
     def check_bundle(self):
         bundle = self.build_dir / "bin" / f"{LAUNCHER}.app"
