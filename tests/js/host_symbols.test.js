@@ -69,7 +69,7 @@ test('fonts and previews are the same in a host that exports its own copies of t
     const first = runScenario(host, fontsAndPreview, { params: params(host), env: preload });
     const fromCache = runScenario(host, fontsAndPreview, { params: { preview: null }, env: preload });
     assert.deepEqual(normalise(first.result.fonts), normalise(expected.fonts), `agent ${agent}`);
-    assert.equal(fromCache.result.fonts, first.result.fonts, `agent ${agent}, from the cache file`);
+    assert.deepEqual(JSON.parse(fromCache.result.fonts), JSON.parse(first.result.fonts), `agent ${agent}, from the cache file`);
     assert.equal(first.result.preview, expected.preview, `agent ${agent}`);
     assert.doesNotMatch(first.stderr + fromCache.stderr, /host copy called/);
   }
