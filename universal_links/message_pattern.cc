@@ -49,8 +49,9 @@ struct Icu {
 // process already, and a hardened-runtime app would refuse another vendor's ICU loaded by name.
 // The SDK's headers name its functions without a version suffix.
 const Icu* load_icu(std::string& /*error*/) {
-  static const Icu icu{&uregex_openUText, &uregex_setUText, &uregex_setTimeLimit, &uregex_findNext,
-                       &uregex_close,     &utext_openUTF8,  &utext_close,         &u_errorName};
+  static const Icu icu{&uregex_openUText, &uregex_setUText, &uregex_setTimeLimit, &uregex_setMatchCallback,
+                       &uregex_findNext,  &uregex_close,    &utext_openUTF8,      &utext_close,
+                       &u_errorName};
   return &icu;
 }
 #else
