@@ -15,7 +15,11 @@ foreach(archive IN LISTS ARCHIVES)
   string(REGEX MATCHALL "[^\n]+ [TW] " lines "${listing}")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE " [TW] $" "" symbol "${line}")
-    list(APPEND symbols "${symbol}")
+    # Weak instantiations of the C++ standard library (std::string's members, say) are the
+    # host's as much as ours: node calls them too, so aborting in them would blame the host.
+    if(NOT symbol MATCHES "^_Z[A-Z]*(St|Sa|Ss|Sd|Si|So|9__gnu_cxx|10__cxxabiv1)")
+      list(APPEND symbols "${symbol}")
+    endif()
   endforeach()
 endforeach()
 list(REMOVE_DUPLICATES symbols)
