@@ -1,38 +1,48 @@
-// Apart from the rest of text.h: std::to_chars for floats brings the C++ library's float
-// formatting and, with it, the maths library into any program that links it. The launcher quotes
-// and decodes text but prints no floats, and loads no shared library it can do without.
+// Apart from the rest of text.h: float formatting brings fmt's tables into any program that links
+// it, and the launcher quotes and decodes text but prints no floats.
+//
+// fmt's shortest form (Dragonbox) gives the same digits as std::to_chars, which Apple's libc++
+// offers for floats only from macOS 13.3 on; tests/base compares the two on Linux.
+#include <fmt/format.h>
+
 #include <array>
-#include <charconv>
 
 #include "base/text.h"
 
 namespace base {
 
 ShortestDigits shortest_digits(float value) {
-  // The shortest round-trip digits come in scientific form, [-]d[.ddd]e±xx; the point is then
-  // placed by whoever lays them out.
+  // fmt lays the digits out as fixed or scientific notation depending on the magnitude
+  // ("1.5", "100", "0.001", "1e+20", "-1.5e-07"); the digits and the point are read back from
+  // either.
   std::array<char, 32> buffer{};
-  const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                     std::chars_format::scientific);
-  const std::string_view text(buffer.data(), static_cast<std::size_t>(written.ptr - buffer.data()));
-  const std::size_t e = text.find('e');
-  std::string_view mantissa = text.substr(0, e);
-  std::string_view exponent_text = text.substr(e + 1);
-  ShortestDigits result;
-  if (mantissa.front() == '-') {
-    result.negative = true;
-    mantissa.remove_prefix(1);
-  }
-  const bool negative_exponent = exponent_text.front() == '-';
-  exponent_text.remove_prefix(1);  // to_chars always writes the exponent's sign
+  const char* const end = fmt::format_to(buffer.data(), "{}", value);
+  std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+  const bool negative = text.front() == '-';
+  if (negative) text.remove_prefix(1);
   int exponent = 0;
-  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
-  if (negative_exponent) exponent = -exponent;
-  for (const char c : mantissa) {
-    if (c != '.') result.digits += c;
+  if (const std::size_t e = text.find('e'); e != std::string_view::npos) {
+    std::string_view exponent_text = text.substr(e + 1);
+    const bool negative_exponent = exponent_text.front() == '-';
+    if (exponent_text.front() == '-' || exponent_text.front() == '+') exponent_text.remove_prefix(1);
+    for (const char c : exponent_text) exponent = exponent * 10 + (c - '0');
+    if (negative_exponent) exponent = -exponent;
+    text = text.substr(0, e);
   }
-  result.point = exponent + 1;
-  return result;
+  std::string digits;
+  int point = static_cast<int>(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '.') {
+      point = static_cast<int>(i);
+    } else {
+      digits += text[i];
+    }
+  }
+  // "0.001" and "100" carry zeros that are no digits of the shortest form.
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return {negative, std::string(1, '0'), 1};
+  const std::size_t last = digits.find_last_not_of('0');
+  return {negative, digits.substr(first, last + 1 - first), point + exponent - static_cast<int>(first)};
 }
 
 }  // namespace base

@@ -2,6 +2,7 @@
 // the percent-decoding that links and their query items share.
 #pragma once
 
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,13 @@ struct ShortestDigits {
 
 // `value` must be finite.
 [[nodiscard]] ShortestDigits shortest_digits(float value);
+
+// std::from_chars for floating point in its general format, which Apple's libc++ lacks: an
+// optional minus, then digits with an optional point and exponent, or "inf", "infinity", "nan",
+// "nan(chars)" in any case; correctly rounded, whatever the process locale. As there, `ptr` is
+// where reading stopped, and a number beyond the type's range gives
+// std::errc::result_out_of_range with `value` left as it was.
+std::from_chars_result from_chars(const char* first, const char* last, double& value);
+std::from_chars_result from_chars(const char* first, const char* last, float& value);
 
 }  // namespace base

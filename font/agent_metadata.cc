@@ -106,7 +106,14 @@ FontMap collect_font_map(const std::vector<std::string>& paths, unsigned workers
   };
   const auto thread_count = std::min<std::size_t>(std::max(workers, 1U), paths.size());
   {
-    std::vector<std::jthread> threads;
+    // Joined however the block is left, as std::jthread would be; Apple's libc++ has no jthread.
+    std::vector<std::thread> threads;
+    struct JoinAll {
+      std::vector<std::thread>& threads;
+      ~JoinAll() {
+        for (std::thread& thread : threads) thread.join();
+      }
+    } join_all{threads};
     for (std::size_t t = 1; t < thread_count; ++t) threads.emplace_back(work);
     work();
   }

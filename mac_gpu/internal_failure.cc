@@ -2,7 +2,7 @@
 
 namespace mac_gpu {
 
-void fail(const std::string& text, std::source_location where) {
+void fail(const std::string& text, base::SourceLocation where) {
   throw InternalFailure(text, where);
 }
 

@@ -7,26 +7,27 @@
 // this type to read where()) and rejects the promise with what() as the failure's text.
 #pragma once
 
-#include <source_location>
 #include <stdexcept>
 #include <string>
+
+#include "base/source_location.h"
 
 namespace mac_gpu {
 
 class InternalFailure : public std::logic_error {
  public:
   explicit InternalFailure(const std::string& text,
-                           std::source_location where = std::source_location::current())
+                           base::SourceLocation where = base::SourceLocation::current())
       : std::logic_error(text), where_(where) {}
 
   // Where in our code the fault was noticed.
-  [[nodiscard]] const std::source_location& where() const noexcept { return where_; }
+  [[nodiscard]] const base::SourceLocation& where() const noexcept { return where_; }
 
  private:
-  std::source_location where_;
+  base::SourceLocation where_;
 };
 
 [[noreturn]] void fail(const std::string& text,
-                       std::source_location where = std::source_location::current());
+                       base::SourceLocation where = base::SourceLocation::current());
 
 }  // namespace mac_gpu

@@ -24,7 +24,7 @@ std::string thread_label() {
   return id;
 }
 
-void write_diagnostic(const std::optional<std::string>& text, const std::source_location& where) {
+void write_diagnostic(const std::optional<std::string>& text, const base::SourceLocation& where) {
   const std::string thread = thread_label();
   // One fprintf call, so that lines of two threads failing at once do not interleave.
   std::fprintf(stderr, "desktop_native: thread %s hit an internal failure at %s:%u:%u (%s)%s%s\n",
@@ -35,7 +35,7 @@ void write_diagnostic(const std::optional<std::string>& text, const std::source_
 
 }  // namespace
 
-InternalFailure::InternalFailure(std::optional<std::string> text, std::source_location where) noexcept
+InternalFailure::InternalFailure(std::optional<std::string> text, base::SourceLocation where) noexcept
     : text_(std::move(text)), where_(where) {}
 
 const char* InternalFailure::what() const noexcept {
@@ -43,16 +43,16 @@ const char* InternalFailure::what() const noexcept {
 }
 
 InternalFailure make_internal_failure(std::optional<std::string> text,
-                                      std::source_location where) noexcept {
+                                      base::SourceLocation where) noexcept {
   write_diagnostic(text, where);
   return InternalFailure(std::move(text), where);
 }
 
-void raise_internal_failure(std::string text, std::source_location where) {
+void raise_internal_failure(std::string text, base::SourceLocation where) {
   throw make_internal_failure(std::move(text), where);
 }
 
-InternalFailure capture_internal_failure(std::source_location where) noexcept {
+InternalFailure capture_internal_failure(base::SourceLocation where) noexcept {
   try {
     throw;
   } catch (const InternalFailure& failure) {

@@ -25,7 +25,7 @@ constexpr const char* PREVIEW_FAILED = "Unable to fetch font preview.";
 // number; those are rounded as IEEE 754 rounds them: to the largest float up to half a step
 // above it, to infinity from there on.
 float narrow_to_float(double number) {
-  constexpr double LARGEST = std::numeric_limits<float>::max();
+  constexpr auto LARGEST = static_cast<double>(std::numeric_limits<float>::max());
   constexpr double HALF_STEP_ABOVE_LARGEST = LARGEST + 0x1p103;
   if (!std::isfinite(number) || std::fabs(number) <= LARGEST) return static_cast<float>(number);
   const float magnitude = std::fabs(number) < HALF_STEP_ABOVE_LARGEST ? std::numeric_limits<float>::max()

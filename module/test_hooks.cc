@@ -1,8 +1,10 @@
 #include "test_hooks.h"
 
+#include <fmt/format.h>
+
 #include <array>
-#include <charconv>
 #include <chrono>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -17,7 +19,7 @@ namespace desktop_native {
 
 napi_value trigger_internal_failure(napi::CallContext& call) {
   const std::string kind = napi::read_string(call, 0);
-  if (kind == "raise-without-text") throw make_internal_failure(std::nullopt, std::source_location::current());
+  if (kind == "raise-without-text") throw make_internal_failure(std::nullopt, base::SourceLocation::current());
   const std::string text = napi::read_string(call, 1);
   if (kind == "raise") raise_internal_failure(text);
   if (kind == "raise-after-throw") {
@@ -36,9 +38,9 @@ napi_value read_arguments(napi::CallContext& call) {
     if (pattern[i] == 's') {
       joined += napi::read_string(call, i + 1);
     } else {
-      std::array<char, 32> digits{};
-      const auto end = std::to_chars(digits.begin(), digits.end(), napi::read_number(call, i + 1)).ptr;
-      joined.append(digits.data(), end);
+      // fmt's shortest round-trip form: std::to_chars has no floating point in Apple's libc++
+      // before macOS 13.3.
+      fmt::format_to(std::back_inserter(joined), "{}", napi::read_number(call, i + 1));
     }
   }
   return napi::make_string(call.env(), joined);

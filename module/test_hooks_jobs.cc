@@ -48,7 +48,7 @@ struct TestJob final : napi::AsyncJob {
       case Kind::raise:
         raise_internal_failure(text);
       case Kind::raise_without_text:
-        throw make_internal_failure(std::nullopt, std::source_location::current());
+        throw make_internal_failure(std::nullopt, base::SourceLocation::current());
       case Kind::foreign:
         throw std::runtime_error(text);
       case Kind::sleep:

@@ -76,7 +76,7 @@ RoutingOutcome route_link(const std::optional<std::string>& link) {
   // bounce between the browser and the app.
   // Names are compared decoded, as the platform's decoded query items would compare them.
   const auto is_stamp = [](const QueryItem& item) { return base::percent_decode(item.name) == kClickTimestampItem; };
-  if (std::ranges::any_of(base_items, is_stamp)) {
+  if (std::any_of(base_items.begin(), base_items.end(), is_stamp)) {
     return {};
   }
 

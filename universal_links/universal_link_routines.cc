@@ -39,7 +39,8 @@ std::string too_long_for_the_opener(const link_relay::AppLinkError& error) {
 
 bool every_user_prefers_app(const DesktopStateItem& item) {
   const auto& prefs = item.user_open_in_app_prefs;
-  return !prefs.empty() && std::ranges::all_of(prefs, [](const auto& pref) { return pref.second; });
+  return !prefs.empty() &&
+         std::all_of(prefs.begin(), prefs.end(), [](const auto& pref) { return pref.second; });
 }
 
 }  // namespace
@@ -61,7 +62,7 @@ bool has_conflicting_open_in_app_prefs(const char* link, link_relay::StateReader
   if (!item) return false;
   const auto& prefs = item->user_open_in_app_prefs;
   const auto wants_app = [](const auto& pref) { return pref.second; };
-  return std::ranges::any_of(prefs, wants_app) && !std::ranges::all_of(prefs, wants_app);
+  return std::any_of(prefs.begin(), prefs.end(), wants_app) && !std::all_of(prefs.begin(), prefs.end(), wants_app);
 }
 
 bool try_universal_link(const char* link, link_relay::StateReader& reader) {

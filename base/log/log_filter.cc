@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <iterator>
 #include <utility>
 
 namespace base {
@@ -16,13 +17,13 @@ std::string_view trim(std::string_view text) {
 }
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
   });
 }
 
 bool names_a_target(std::string_view word, std::span<const std::string_view> targets) {
-  return std::ranges::any_of(targets, [word](std::string_view target) { return target.starts_with(word); });
+  return std::any_of(targets.begin(), targets.end(), [word](std::string_view target) { return target.starts_with(word); });
 }
 
 // One entry, already trimmed and not empty. A bare word that is neither a level nor a target goes
@@ -34,7 +35,9 @@ std::optional<LogDirective> parse_directive(std::string_view entry, std::span<co
   if (equals == std::string_view::npos) {
     if (std::optional<LogLevel> level = parse_log_level(entry)) return LogDirective{"", *level};
     if (names_a_target(entry, targets)) return LogDirective{std::string(entry), LogLevel::Trace};
-    if (std::ranges::find(unknown_levels, entry) == unknown_levels.end()) unknown_levels.push_back(entry);
+    if (std::find(unknown_levels.begin(), unknown_levels.end(), entry) == unknown_levels.end()) {
+      unknown_levels.push_back(entry);
+    }
     return std::nullopt;
   }
   const std::string_view target = trim(entry.substr(0, equals));
@@ -93,8 +96,8 @@ LogFilter parse_log_filter(std::string_view filter_text, std::span<const std::st
   // "warning" read as a target would match none and silence every record, errors included: a
   // misspelt level keeps the error level for the targets no other entry names, unless the filter
   // states a level of its own.
-  const bool states_a_level =
-      std::ranges::any_of(filter.directives, [](const LogDirective& directive) { return directive.target.empty(); });
+  const bool states_a_level = std::any_of(filter.directives.begin(), filter.directives.end(),
+                                          [](const LogDirective& directive) { return directive.target.empty(); });
   if (!states_a_level) filter.directives.insert(filter.directives.begin(), LogDirective{"", LogLevel::Error});
   if (warnings) {
     std::string warning = unknown_levels.size() == 1 ? "unknown VEXLO_LOG level " : "unknown VEXLO_LOG levels ";

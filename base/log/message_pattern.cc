@@ -12,6 +12,7 @@
 namespace base {
 namespace {
 
+#if !defined(__APPLE__)
 #define VEXLO_ICU_TEXT2(x) #x
 #define VEXLO_ICU_TEXT(x) VEXLO_ICU_TEXT2(x)
 
@@ -19,8 +20,6 @@ namespace {
 // major version of the headers we were built with, whose entry points carry that version too.
 #if defined(VEXLO_ICU_I18N_LIBRARY)
 constexpr const char* kLibrary = VEXLO_ICU_I18N_LIBRARY;
-#elif defined(__APPLE__)
-constexpr const char* kLibrary = "libicui18n." VEXLO_ICU_TEXT(U_ICU_VERSION_MAJOR_NUM) ".dylib";
 #else
 constexpr const char* kLibrary = "libicui18n.so." VEXLO_ICU_TEXT(U_ICU_VERSION_MAJOR_NUM);
 #endif
@@ -29,6 +28,7 @@ constexpr const char* kLibrary = "libicui18n.so." VEXLO_ICU_TEXT(U_ICU_VERSION_M
 constexpr std::string_view kSuffix = "";
 #else
 constexpr std::string_view kSuffix = VEXLO_ICU_TEXT(U_ICU_VERSION_SUFFIX);
+#endif
 #endif
 
 // The entry points the filter uses. decltype names ICU's declarations without linking to them.
@@ -44,6 +44,17 @@ struct Icu {
   decltype(&u_errorName) error_name = nullptr;
 };
 
+#if defined(__APPLE__)
+// The system's ICU, libicucore, linked as any system library is: CoreFoundation has it in every
+// process already, and a hardened-runtime app would refuse another vendor's ICU loaded by name.
+// The SDK's headers name its functions without a version suffix.
+const Icu* load_icu(std::string& /*error*/) {
+  static const Icu icu{&uregex_openUText, &uregex_setUText, &uregex_setTimeLimit, &uregex_setMatchCallback,
+                       &uregex_findNext,  &uregex_close,    &utext_openUTF8,      &utext_close,
+                       &u_errorName};
+  return &icu;
+}
+#else
 template <typename Function>
 bool bind(void* library, std::string_view name, Function& out) {
   const std::string symbol = std::string(name) + std::string(kSuffix);
@@ -70,6 +81,7 @@ const Icu* load_icu(std::string& error) {
   if (!icu) error = std::string("cannot load ") + kLibrary;
   return icu ? &*icu : nullptr;
 }
+#endif
 
 // ICU calls this between steps of a match; answering false stops the match, which then counts
 // as no match.

@@ -7,6 +7,7 @@
 //
 //   build/bin/font_catalogue_bench [runs] [set_size]
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>

@@ -12,6 +12,7 @@
 //   build/bin/font_catalogue_lifecycle_bench [runs]
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>

@@ -34,6 +34,9 @@
 #include "text_tools/preview.h"
 #include "text_tools/preview_serve.h"
 
+// POSIX leaves declaring it to the program; glibc declares it in <unistd.h>, macOS nowhere.
+extern char** environ;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -97,14 +100,22 @@ struct Run {
   std::string out, err;
 };
 
+// A pipe whose ends the child does not inherit (the benchmark is single-threaded, so pipe2 and
+// its atomic flag, which macOS lacks, are not needed).
+bool OpenPipe(int (&ends)[2]) {
+  if (::pipe(ends) != 0) return false;
+  for (const int end : ends) ::fcntl(end, F_SETFD, FD_CLOEXEC);
+  return true;
+}
+
 // Starts a program with both outputs on pipes, reads them to their end and reaps it, checking for
 // its exit every 20 microseconds: the coarser wait of the catalogue's child runner would otherwise
 // round every figure up to its 5 ms step. Killed after 60 seconds.
 Run Spawn(const std::vector<std::string>& args) {
   Run run;
   int out[2], err[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return run;
-  if (::pipe2(err, O_CLOEXEC) != 0) {
+  if (!OpenPipe(out)) return run;
+  if (!OpenPipe(err)) {
     ::close(out[0]);
     ::close(out[1]);
     return run;

@@ -10,6 +10,8 @@
 
 #include <simdjson.h>
 
+#include "base/text.h"
+
 namespace font_lib {
 
 namespace {
@@ -46,6 +48,20 @@ bool skip_scalar(od::value value, od::json_type type) {
       break;
   }
   return false;
+}
+
+// std::in_range for the two kinds of number simdjson reads: the libc++ of the macOS 12 SDK has no
+// std::in_range.
+template <class Integer>
+bool fits(std::uint64_t number) {
+  return number <= static_cast<std::uint64_t>(std::numeric_limits<Integer>::max());
+}
+
+template <class Integer>
+bool fits(std::int64_t number) {
+  if (number >= 0) return fits<Integer>(static_cast<std::uint64_t>(number));
+  return std::numeric_limits<Integer>::is_signed &&
+         number >= static_cast<std::int64_t>(std::numeric_limits<Integer>::min());
 }
 
 // One open object or array of a value being skipped, and where its walk stands.
@@ -125,11 +141,11 @@ bool read_integer(od::value value, Integer& out) {
   if (token.empty()) return false;
   if (token.front() == '-') {
     std::int64_t number = 0;
-    if (value.get_int64().get(number) || !std::in_range<Integer>(number)) return false;
+    if (value.get_int64().get(number) || !fits<Integer>(number)) return false;
     out = static_cast<Integer>(number);
   } else {
     std::uint64_t number = 0;
-    if (value.get_uint64().get(number) || !std::in_range<Integer>(number)) return false;
+    if (value.get_uint64().get(number) || !fits<Integer>(number)) return false;
     out = static_cast<Integer>(number);
   }
   return true;
@@ -172,7 +188,7 @@ bool read_number(od::value value, double& out) {
   }
   if (!value.get_double().get(out)) return true;
   if (!is_json_number(token)) return false;
-  const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), out);
+  const auto [end, error] = base::from_chars(token.data(), token.data() + token.size(), out);
   if (error == std::errc() && end == token.data() + token.size()) return true;
   if (error != std::errc::result_out_of_range) return false;
   const bool negative = token.front() == '-';
@@ -391,7 +407,7 @@ bool read_time(od::value value, CacheTime& time) {
   // Nanoseconds of a second or more carry into the seconds, as the sum the pair stands for.
   constexpr std::uint32_t NANOS_PER_SECOND = 1'000'000'000;
   if (__builtin_add_overflow(secs, std::uint64_t{nanos / NANOS_PER_SECOND}, &secs) ||
-      !std::in_range<std::int64_t>(secs)) {
+      !fits<std::int64_t>(secs)) {
     return false;
   }
   time = CacheTime(static_cast<std::int64_t>(secs), nanos % NANOS_PER_SECOND);

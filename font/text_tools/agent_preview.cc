@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/result.h"
+#include "base/text.h"
 #include "text_tools/preview.h"
 
 namespace bindings {
@@ -18,7 +19,7 @@ constexpr std::string_view kUsage =
 std::optional<float> ParseFontSize(std::string_view text) {
   float value = 0;
   const char* const end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  const auto [stop, error] = base::from_chars(text.data(), end, value);
   if (error != std::errc() || stop != end) return std::nullopt;
   return value;
 }

@@ -1,18 +1,16 @@
 #include "text_tools/decimal.h"
 
-#include <array>
-#include <charconv>
+#include <fmt/format.h>
+
+#include <iterator>
 
 namespace TextTools {
 
 void AppendDecimal(std::string& out, float value) {
-  // The largest float has 39 integer digits; sign, point and six decimals fit as well. Infinities
-  // and NaN come out as "inf", "-inf", "nan", "-nan", as printf writes them.
-  std::array<char, 64> buffer{};
-  const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                          static_cast<double>(value), std::chars_format::fixed, 6);
-  if (error != std::errc()) return;
-  out.append(buffer.data(), end);
+  // fmt, not std::to_chars, whose floating-point forms Apple's libc++ lacks before macOS 13.3;
+  // both print the exact binary value rounded to six decimals, as printf does. Infinities and NaN
+  // come out as "inf", "-inf", "nan", "-nan", as printf writes them.
+  fmt::format_to(std::back_inserter(out), "{:.6f}", static_cast<double>(value));
 }
 
 }  // namespace TextTools

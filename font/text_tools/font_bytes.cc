@@ -71,7 +71,9 @@ base::Result<FontFileBytes, PreviewFailure> FontFileBytes::Read(const std::strin
     return bytes;
   }
   try {
-    bytes.copy_ = std::make_unique_for_overwrite<unsigned char[]>(bytes.size_);
+    // Left uninitialised, as std::make_unique_for_overwrite (missing from the libc++ of the macOS 12
+    // SDK) would leave it: the file's bytes overwrite it.
+    bytes.copy_ = std::unique_ptr<unsigned char[]>(new unsigned char[bytes.size_]);
   } catch (const std::bad_alloc&) {
     return base::unexpected(PreviewFailure::CouldNotReadFile);
   }

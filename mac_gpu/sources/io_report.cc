@@ -52,12 +52,12 @@ base::Result<IOReport, Error> IOReport::create(std::span<const WantedChannel> wa
       return base::unexpected(Error{"Failed to get channels"});
     }
   }
-  // The library writes a dictionary of the subscribed channels here. Whether the caller owns it
-  // is not documented, and releasing a dictionary we do not own would free it under the
-  // library, so it is left alone: at worst one small dictionary per measurement stays behind.
+  // The library writes a dictionary of the subscribed channels here, created for the caller as
+  // the call's name says; nothing reads it, so it goes at once.
   CFMutableDictionaryRef subscribed = nullptr;
   AutoCFRelease<IOReportSubscriptionRef> subscription(
       IOReportCreateSubscription(nullptr, channels.get(), &subscribed, 0, nullptr));
+  const AutoCFRelease<CFMutableDictionaryRef> subscribed_owner(subscribed);
   if (!subscription) return base::unexpected(Error{"Failed to create subscription"});
   return IOReport(std::move(subscription), std::move(channels));
 }

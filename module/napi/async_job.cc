@@ -37,7 +37,7 @@ void execute_job(napi_env /*env*/, void* data) noexcept {
 
 std::optional<InternalFailure> status_failure(
     napi_status status, const char* what,
-    std::source_location where = std::source_location::current()) {
+    base::SourceLocation where = base::SourceLocation::current()) {
   if (status == napi_ok) return std::nullopt;
   return make_internal_failure(
       std::string(what) + " with status " + std::to_string(static_cast<int>(status)), where);

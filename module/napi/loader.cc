@@ -27,15 +27,24 @@ struct SymbolName {
   std::abort();
 }
 
+// clang makes __attribute__((noreturn)) part of a function's type (napi_fatal_error has it), and
+// no partial specialisation below matches such a pointer. Deduction drops the attribute, as a
+// function pointer conversion; GCC never had it in the type.
+template <class Result, class... Args>
+auto plain_pointer(Result (*)(Args...)) -> Result (*)(Args...);
+
 template <SymbolName Name, class Pointer>
 struct Placeholder;
 
+// Declared noreturn the GNU way, so that clang gives the placeholder a type that fits a noreturn
+// slot too; a pointer to it converts to the plain slots.
 template <SymbolName Name, class Result, class... Args>
 struct Placeholder<Name, Result (*)(Args...)> {
-  static Result call(Args...) { symbol_not_loaded(Name.text.data()); }
+  __attribute__((noreturn)) static Result call(Args...) { symbol_not_loaded(Name.text.data()); }
 };
 
-#define DESKTOP_NATIVE_NODE_API_PLACEHOLDER(name) &Placeholder<#name, decltype(&::name)>::call,
+#define DESKTOP_NATIVE_NODE_API_PLACEHOLDER(name) \
+  &Placeholder<#name, decltype(plain_pointer(&::name))>::call,
 constinit Functions table{DESKTOP_NATIVE_NODE_API_FUNCTIONS(DESKTOP_NATIVE_NODE_API_PLACEHOLDER)};
 #undef DESKTOP_NATIVE_NODE_API_PLACEHOLDER
 

@@ -20,7 +20,7 @@ bool host_cannot_run_javascript(napi_env env, napi_status status) noexcept {
 
 }  // namespace
 
-void check_status(napi_status status, const char* operation, std::source_location where) {
+void check_status(napi_status status, const char* operation, base::SourceLocation where) {
   if (status == napi_ok) return;
   raise_internal_failure(std::string(operation) + " failed with status " +
                              std::to_string(static_cast<int>(status)),
@@ -28,7 +28,7 @@ void check_status(napi_status status, const char* operation, std::source_locatio
 }
 
 void check_status(napi_env env, napi_status status, const char* operation,
-                  std::source_location where) {
+                  base::SourceLocation where) {
   if (status != napi_ok && host_cannot_run_javascript(env, status)) throw HostCannotRunJavaScript{};
   check_status(status, operation, where);
 }

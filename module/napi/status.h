@@ -3,7 +3,7 @@
 
 #include <node_api.h>
 
-#include <source_location>
+#include "base/source_location.h"
 
 namespace desktop_native::napi {
 
@@ -14,11 +14,11 @@ struct HostCannotRunJavaScript {};
 
 // Raises an internal failure naming the operation and the status unless the status is napi_ok.
 void check_status(napi_status status, const char* operation,
-                  std::source_location where = std::source_location::current());
+                  base::SourceLocation where = base::SourceLocation::current());
 
 // The same for calls that may run while the environment shuts down, which then throw
 // HostCannotRunJavaScript instead.
 void check_status(napi_env env, napi_status status, const char* operation,
-                  std::source_location where = std::source_location::current());
+                  base::SourceLocation where = base::SourceLocation::current());
 
 }  // namespace desktop_native::napi

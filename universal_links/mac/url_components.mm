@@ -21,6 +21,8 @@ NSString* to_ns_string(std::string_view text) {
   return [[NSString alloc] initWithBytes:text.data() length:text.size() encoding:NSUTF8StringEncoding];
 }
 
+NSString* or_empty(NSString* text) { return text != nil ? text : @""; }
+
 std::string to_std_string(NSString* text) {
   const char* utf8 = text.UTF8String;
   return utf8 != nullptr ? std::string(utf8) : std::string();
@@ -47,8 +49,8 @@ class FoundationComponents final : public UrlComponents {
     NSMutableArray<NSURLQueryItem*>* platform_items = [NSMutableArray arrayWithCapacity:items.size()];
     for (const QueryItem& item : items) {
       // Percent-encoded texts are ASCII, so neither conversion gives nil.
-      NSString* name = to_ns_string(item.name) ?: @"";
-      NSString* value = item.value ? (to_ns_string(*item.value) ?: @"") : nil;
+      NSString* name = or_empty(to_ns_string(item.name));
+      NSString* value = item.value ? or_empty(to_ns_string(*item.value)) : nil;
       [platform_items addObject:[NSURLQueryItem queryItemWithName:name value:value]];
     }
     components_.percentEncodedQueryItems = platform_items;

@@ -3,8 +3,8 @@
 // the "channels" list of the SoC description (see MacSystemStandIn.h); without one there are none.
 // A Copy or Create call returns NULL when the description lists it under "null_results". The
 // channel dictionaries' keys are the stand-in's own; only "IOReportChannels" is common ground.
-// Nobody documents who owns the subscribed-channels dictionary; the stand-in keeps it with the
-// subscription, so a caller that never releases it is right here.
+// The subscribed-channels dictionary is created for the caller, who releases it, as with any
+// Create call; a caller that never does leaks it here too.
 #include "io_report_channels.h"
 
 #include <IOReport/IOReport.h>
@@ -20,14 +20,11 @@
 namespace mac_system_standin {
 namespace {
 
-// Keeps the dictionary of subscribed channels it hands out, so the caller does not own it.
 struct SubscriptionObject final : cf_standin::Object {
   static constexpr CFTypeID kTypeID = cf_standin::kIOReportSubscriptionTypeID;
-  SubscriptionObject(AutoCFRelease<CFDictionaryRef> channels_in,
-                     AutoCFRelease<CFMutableDictionaryRef> subscribed_in)
-      : Object(kTypeID), channels(std::move(channels_in)), subscribed(std::move(subscribed_in)) {}
+  explicit SubscriptionObject(AutoCFRelease<CFDictionaryRef> channels_in)
+      : Object(kTypeID), channels(std::move(channels_in)) {}
   AutoCFRelease<CFDictionaryRef> channels;
-  AutoCFRelease<CFMutableDictionaryRef> subscribed;
 };
 
 void set_text(CFMutableDictionaryRef dictionary, const char* key,
@@ -136,11 +133,8 @@ IOReportSubscriptionRef IOReportCreateSubscription(const void* /*unused*/,
   if (mac_system_standin::returns_null("IOReportCreateSubscription")) return nullptr;
   AutoCFRelease<CFDictionaryRef> channels(
       CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, desired));
-  AutoCFRelease<CFMutableDictionaryRef> subscribed_channels(
-      CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, desired));
-  if (subscribed != nullptr) *subscribed = subscribed_channels.get();
-  auto* subscription = new mac_system_standin::SubscriptionObject(
-      std::move(channels), std::move(subscribed_channels));
+  if (subscribed != nullptr) *subscribed = CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, desired);
+  auto* subscription = new mac_system_standin::SubscriptionObject(std::move(channels));
   // The header's subscription type is a plain (mutable) pointer, as for mutable CF objects.
   return static_cast<IOReportSubscriptionRef>(static_cast<void*>(subscription));
 }

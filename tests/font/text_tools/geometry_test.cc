@@ -1,11 +1,16 @@
 // Points, boxes, paths and their SVG text.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <locale>
 #include <string>
+#include <vector>
 
 #include "text_tools/decimal.h"
 #include "text_tools/geometry.h"
@@ -57,6 +62,27 @@ TEST(Decimal, IgnoresTheProcessLocale) {
   EXPECT_EQ(svg, "-2.250000 1000000.000000");
   std::setlocale(LC_NUMERIC, "C");
   std::locale::global(previous);
+}
+
+// fmt writes the decimals; the C++ library's std::to_chars, which Apple's libc++ lacks for floats,
+// wrote them before, and on Linux the two must agree byte for byte: every 4099th bit pattern,
+// infinities and NaN included, and exact halfway cases such as 1/128 = 0.0078125.
+TEST(Decimal, SameAsTheCppLibrary) {
+  std::vector<float> values = {1.0f / 128, 2.5e-6f};
+  for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 32); bits += 4099) {
+    values.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+  }
+  int mismatches = 0;
+  for (const float value : values) {
+    std::array<char, 64> buffer{};
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                                       static_cast<double>(value), std::chars_format::fixed, 6);
+    const std::string library(buffer.data(), written.ptr);
+    if (Decimal(value) != library && ++mismatches <= 10) {
+      ADD_FAILURE() << std::bit_cast<std::uint32_t>(value) << ": " << Decimal(value) << " vs " << library;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST(Point, LimitsAndEquality) {

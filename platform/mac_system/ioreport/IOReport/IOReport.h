@@ -6,10 +6,9 @@
  * first run on a Mac checks the open questions (docs/macos.md).
  *
  * Ownership follows CoreFoundation's naming rule: what a Copy or Create call returns belongs to
- * the caller and is released with CFRelease, and any of them may return NULL. The Get calls return
- * values borrowed from the channel dictionary passed in. The exception is the dictionary
- * IOReportCreateSubscription writes to `subscribed`: who owns it is undocumented, so the caller
- * leaves it alone.
+ * the caller and is released with CFRelease, and any of them may return NULL. That includes the
+ * dictionary IOReportCreateSubscription writes to `subscribed`. The Get calls return values
+ * borrowed from the channel dictionary passed in.
  */
 #ifndef VEXLO_IOREPORT_IOREPORT_H
 #define VEXLO_IOREPORT_IOREPORT_H
@@ -38,7 +37,9 @@ CFMutableDictionaryRef IOReportCopyChannelsInGroup(CFStringRef group, CFStringRe
  * IOReportCopyChannelsInGroup. */
 void IOReportMergeChannels(CFDictionaryRef target, CFDictionaryRef source, CFTypeRef unused);
 
-/* A subscription to the channels of `desired`, or NULL. */
+/* A subscription to the channels of `desired`, or NULL. Unless `subscribed` is NULL, a
+ * dictionary of the channels subscribed to is written there, which the caller releases; it may be
+ * NULL. */
 IOReportSubscriptionRef IOReportCreateSubscription(const void* unused,
                                                    CFMutableDictionaryRef desired,
                                                    CFMutableDictionaryRef* subscribed,
