@@ -1,6 +1,6 @@
-// Domain to ASCII: UTS #46 processing (Unicode 16, revision 33) with the URL Standard's
-// options: CheckHyphens, UseSTD3ASCIIRules, Transitional_Processing, VerifyDnsLength and
-// IgnoreInvalidPunycode off; CheckBidi and CheckJoiners on.
+// Domain to ASCII: UTS #46 processing (version 17.0.0, on Unicode 17 tables) with the URL
+// Standard's options: CheckHyphens, UseSTD3ASCIIRules, Transitional_Processing, VerifyDnsLength
+// and IgnoreInvalidPunycode off; CheckBidi and CheckJoiners on.
 #pragma once
 
 #include <string>

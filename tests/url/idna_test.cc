@@ -1,6 +1,6 @@
 // UTS #46 processing of hosts: the Unicode consortium's IdnaTestV2 cases
-// (tests/testdata/idna/IdnaTestV2.json), the changes of UTS #46 for Unicode 16 one by one,
-// and Punycode on its own.
+// (tests/testdata/idna/IdnaTestV2.json), the changes of UTS #46 for Unicode 16 one by one, that
+// every table is Unicode 17, and Punycode on its own.
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
@@ -104,6 +104,20 @@ TEST(Idna, UnicodeSixteenChanges) {
        "xn--11b6iv14e.example"},
       {"an RTL label may not end in a left-to-right character", "\xD7\x90" "a.example", std::nullopt},
       {"a bidi domain rejects a label starting with a digit", "1a.\xD7\x90", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host_of(c.domain), c.host ? std::optional<std::string>(*c.host) : std::nullopt) << c.why;
+  }
+}
+
+// Every table comes from Unicode 17: the mapping (letters of Unicode 18 are disallowed), bidi
+// classes and general categories (letters and marks new in 17 are seen for what they are).
+TEST(Idna, EveryTableIsUnicodeSeventeen) {
+  const HostCase cases[] = {
+      {"a letter new in Unicode 17 is valid", "\xE0\xB1\x9C.example", "xn--0qc.example"},
+      {"a right-to-left letter new in Unicode 17 makes the domain bidi", "p\xF0\x90\xA5\x82", std::nullopt},
+      {"a mark new in Unicode 17 may not start a label", "\xE1\xAB\x8F" "a.example", std::nullopt},
+      {"a letter new in Unicode 18 is disallowed", "\xD5\x98.example", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(host_of(c.domain), c.host ? std::optional<std::string>(*c.host) : std::nullopt) << c.why;
