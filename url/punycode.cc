@@ -43,9 +43,11 @@ std::uint32_t threshold(std::uint32_t k, std::uint32_t bias) {
 
 std::optional<std::u32string> punycode_decode(std::string_view ascii) {
   std::u32string out;
+  // The basic code points are those before the last "-", unless that "-" is the first
+  // character: RFC 3492 (section 6.2) then takes it for a digit, which it is not.
   const std::size_t delimiter = ascii.rfind('-');
   std::size_t in = 0;
-  if (delimiter != std::string_view::npos) {
+  if (delimiter != std::string_view::npos && delimiter > 0) {
     for (std::size_t j = 0; j < delimiter; ++j) {
       if (static_cast<unsigned char>(ascii[j]) >= 0x80) return std::nullopt;
       out.push_back(static_cast<char32_t>(ascii[j]));

@@ -7,7 +7,8 @@
 
 namespace url::detail {
 
-// `ascii` is the label after "xn--". Digits are read case-insensitively. Fails on a non-basic
+// `ascii` is the label after "xn--". Digits are read case-insensitively; a "-" that starts
+// `ascii` is no delimiter (RFC 3492), so it is read as a digit and fails. Fails on a non-basic
 // code point before the last "-", a bad digit, a truncated number, an overflow or a result
 // beyond U+10FFFF.
 [[nodiscard]] std::optional<std::u32string> punycode_decode(std::string_view ascii);

@@ -95,6 +95,7 @@ TEST(Idna, UnicodeSixteenChanges) {
       {"an ACE label decoding to ASCII only is an error", "\xC3\xBC.xn--abc-", std::nullopt},
       {"an ACE label must be ASCII", "xn--\xC3\xBC.example", std::nullopt},
       {"invalid Punycode is an error", "\xC3\xBC.xn--ab-", std::nullopt},
+      {"a \"-\" right after \"xn--\" is no delimiter but a bad digit", "\xC3\xBC.xn---tda", std::nullopt},
       {"an ACE label must decode to NFC", "\xC3\xBC.xn--a-ecp", std::nullopt},
       {"an ACE label decoding to valid code points is kept", "\xC3\xBC.xn--0ca", "xn--tda.xn--0ca"},
       {"an ACE label decoding to an upper-case letter is an error", "\xC3\xBC.xn--7ba", std::nullopt},
@@ -130,6 +131,7 @@ TEST(Punycode, RoundTripsAndRejects) {
       {U"\U0001F4A9", "ls8h"},
       {U"\u4F8B\u5B50", "fsqu00a"},
       {U"\u043F\u0440\u0438\u043C\u0435\u0440", "e1afmkfd"},
+      {U"-\u00FC", "--eha"},  // the "-" of the basic code points, then the delimiter
   };
   for (const auto& [text, ascii] : round_trips) {
     std::string encoded;
@@ -137,7 +139,8 @@ TEST(Punycode, RoundTripsAndRejects) {
     EXPECT_EQ(encoded, ascii);
     EXPECT_EQ(detail::punycode_decode(ascii), std::u32string(text)) << ascii;
   }
-  for (const std::string_view bad : {"99999999999999", "\xC3\xBC-kva", "bcher-kv!", "zzzzzzzzzzzzzzzzzzzzzzzzzz"}) {
+  // "-tda": a "-" at the start is no delimiter, so it is read as a digit, which it is not.
+  for (const std::string_view bad : {"99999999999999", "\xC3\xBC-kva", "bcher-kv!", "zzzzzzzzzzzzzzzzzzzzzzzzzz", "-tda", "-"}) {
     EXPECT_EQ(detail::punycode_decode(bad), std::nullopt) << bad;
   }
 }
