@@ -1,7 +1,11 @@
 #include "url/punycode.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace url::detail {
 namespace {
@@ -39,25 +43,85 @@ std::uint32_t threshold(std::uint32_t k, std::uint32_t bias) {
   return k <= bias ? kTMin : k >= bias + kTMax ? kTMax : k - bias;
 }
 
+// Room for `size` values, on the stack when there are no more than a DNS label can hold, which
+// is nearly always, so that the common host costs no allocation.
+template <class T>
+class Scratch {
+ public:
+  explicit Scratch(std::size_t size) : size_(size) {
+    if (size > kInline) heap_.resize(size);
+  }
+  T* data() { return size_ > kInline ? heap_.data() : inline_.data(); }
+  const T* data() const { return size_ > kInline ? heap_.data() : inline_.data(); }
+  T& operator[](std::size_t i) { return data()[i]; }
+  const T& operator[](std::size_t i) const { return data()[i]; }
+  [[nodiscard]] std::size_t size() const { return size_; }
+
+ private:
+  static constexpr std::size_t kInline = 64;
+  std::size_t size_;
+  std::array<T, kInline> inline_;  // left uninitialised: callers write before they read
+  std::vector<T> heap_;
+};
+
+// Counts marked positions among 0..size-1. A label can be as long as a whole host, and both
+// directions of Punycode relate each code point to how many others precede it; counting them
+// one by one makes a long label quadratic.
+class PositionCounts {
+ public:
+  explicit PositionCounts(std::size_t size) : tree_(size + 1) { std::fill_n(tree_.data(), tree_.size(), 0U); }
+
+  void mark(std::size_t position) {
+    for (std::size_t i = position + 1; i < tree_.size(); i += i & (~i + 1)) ++tree_[i];
+  }
+
+  void unmark(std::size_t position) {
+    for (std::size_t i = position + 1; i < tree_.size(); i += i & (~i + 1)) --tree_[i];
+  }
+
+  // Marked positions before `position`.
+  [[nodiscard]] std::uint32_t before(std::size_t position) const {
+    std::uint32_t sum = 0;
+    for (std::size_t i = position; i > 0; i -= i & (~i + 1)) sum += tree_[i];
+    return sum;
+  }
+
+  // The marked position that has `rank` marked ones before it; rank is less than their count.
+  [[nodiscard]] std::size_t find(std::uint32_t rank) const {
+    std::size_t position = 0;
+    std::size_t step = 1;
+    while (step * 2 < tree_.size()) step *= 2;
+    for (; step > 0; step /= 2) {
+      if (position + step < tree_.size() && tree_[position + step] <= rank) {
+        position += step;
+        rank -= tree_[position];
+      }
+    }
+    return position;
+  }
+
+ private:
+  Scratch<std::uint32_t> tree_;  // a Fenwick tree, 1-based
+};
+
 }  // namespace
 
 std::optional<std::u32string> punycode_decode(std::string_view ascii) {
-  std::u32string out;
   // The basic code points are those before the last "-", unless that "-" is the first
   // character: RFC 3492 (section 6.2) then takes it for a digit, which it is not.
   const std::size_t delimiter = ascii.rfind('-');
-  std::size_t in = 0;
-  if (delimiter != std::string_view::npos && delimiter > 0) {
-    for (std::size_t j = 0; j < delimiter; ++j) {
-      if (static_cast<unsigned char>(ascii[j]) >= 0x80) return std::nullopt;
-      out.push_back(static_cast<char32_t>(ascii[j]));
-    }
-    in = delimiter + 1;
+  const std::size_t basic = delimiter == std::string_view::npos ? 0 : delimiter;
+  for (std::size_t j = 0; j < basic; ++j) {
+    if (static_cast<unsigned char>(ascii[j]) >= 0x80) return std::nullopt;
   }
+
+  // First the code points and the index each was inserted at, as the decoder's loop finds them;
+  // then their places in the result.
+  std::vector<std::pair<char32_t, std::uint32_t>> insertions;
   std::uint32_t n = kInitialN;
   std::uint32_t bias = kInitialBias;
   std::uint32_t i = 0;
-  while (in < ascii.size()) {
+  for (std::size_t in = basic > 0 ? basic + 1 : 0; in < ascii.size();) {
     const std::uint32_t old_i = i;
     std::uint32_t w = 1;
     for (std::uint32_t k = kBase;; k += kBase) {
@@ -71,43 +135,77 @@ std::optional<std::u32string> punycode_decode(std::string_view ascii) {
       if (w > kMax / (kBase - t)) return std::nullopt;
       w *= kBase - t;
     }
-    const auto points = static_cast<std::uint32_t>(out.size() + 1);
+    const auto points = static_cast<std::uint32_t>(basic + insertions.size() + 1);
     bias = adapt(i - old_i, points, old_i == 0);
     if (i / points > kMax - n) return std::nullopt;
     n += i / points;
     i %= points;
     if (n > 0x10FFFF) return std::nullopt;
-    out.insert(out.begin() + i, static_cast<char32_t>(n));
+    insertions.emplace_back(static_cast<char32_t>(n), i);
     ++i;
+  }
+
+  // A code point inserted at index i had i code points before it then, and those are the ones
+  // inserted no later than it: going backwards, it takes the free place with i free ones before it.
+  std::u32string out(basic + insertions.size(), U'\0');
+  std::vector<bool> taken(out.size(), false);
+  PositionCounts free(out.size());
+  for (std::size_t p = 0; p < out.size(); ++p) free.mark(p);
+  for (auto it = insertions.rbegin(); it != insertions.rend(); ++it) {
+    const std::size_t place = free.find(it->second);
+    out[place] = it->first;
+    taken[place] = true;
+    free.unmark(place);
+  }
+  // The basic code points keep their order in the places left.
+  std::size_t next = 0;
+  for (std::size_t p = 0; p < out.size(); ++p) {
+    if (!taken[p]) out[p] = static_cast<char32_t>(ascii[next++]);
   }
   return out;
 }
 
 bool punycode_encode(std::u32string_view label, std::string& out) {
   out.reserve(out.size() + label.size() * 4 + 1);
-  std::uint32_t basic = 0;
-  for (const char32_t c : label) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-      ++basic;
+  // The non-basic code points in the order they are encoded, by value and then by place: each
+  // as its value in the high half and its place in the low half.
+  Scratch<std::uint64_t> pending(label.size());
+  std::size_t pending_count = 0;
+  PositionCounts smaller(label.size());
+  for (std::size_t p = 0; p < label.size(); ++p) {
+    if (label[p] < 0x80) {
+      out.push_back(static_cast<char>(label[p]));
+      smaller.mark(p);
+    } else {
+      pending[pending_count++] = static_cast<std::uint64_t>(label[p]) << 32 | p;
     }
   }
-  std::uint32_t handled = basic;
+  const auto basic = static_cast<std::uint32_t>(label.size() - pending_count);
   if (basic > 0) out.push_back('-');
+  std::sort(pending.data(), pending.data() + pending_count);
+  const auto value = [&pending](std::size_t i) { return static_cast<char32_t>(pending[i] >> 32); };
+  const auto place = [&pending](std::size_t i) { return static_cast<std::size_t>(pending[i] & 0xFFFFFFFFU); };
+
+  // RFC 3492's encoder walks the whole label once per distinct code point, adding one to delta
+  // for each smaller code point it passes; here the smaller ones between two places are counted.
+  std::uint32_t handled = basic;
   std::uint32_t n = kInitialN;
   std::uint32_t delta = 0;
   std::uint32_t bias = kInitialBias;
-  while (handled < label.size()) {
-    std::uint32_t m = kMax;
-    for (const char32_t c : label) {
-      if (c >= n && c < m) m = c;
-    }
+  const auto add = [&delta](std::uint32_t count) {
+    if (count > kMax - delta) return false;
+    delta += count;
+    return true;
+  };
+  for (std::size_t run = 0; run < pending_count;) {
+    const char32_t m = value(run);
     if (m - n > (kMax - delta) / (handled + 1)) return false;
     delta += (m - n) * (handled + 1);
     n = m;
-    for (const char32_t c : label) {
-      if (c < n && ++delta == 0) return false;
-      if (c != n) continue;
+    std::size_t end = run;
+    std::size_t from = 0;  // where the smaller code points not yet counted start
+    for (; end < pending_count && value(end) == m; ++end) {
+      if (!add(smaller.before(place(end)) - smaller.before(from))) return false;
       std::uint32_t q = delta;
       for (std::uint32_t k = kBase;; k += kBase) {
         const std::uint32_t t = threshold(k, bias);
@@ -119,9 +217,11 @@ bool punycode_encode(std::u32string_view label, std::string& out) {
       bias = adapt(delta, handled + 1, handled == basic);
       delta = 0;
       ++handled;
+      from = place(end) + 1;
     }
-    ++delta;
+    if (!add(smaller.before(label.size()) - smaller.before(from)) || !add(1)) return false;
     ++n;
+    for (; run < end; ++run) smaller.mark(place(run));
   }
   return true;
 }

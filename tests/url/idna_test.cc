@@ -1,6 +1,6 @@
 // UTS #46 processing of hosts: the Unicode consortium's IdnaTestV2 cases
 // (tests/testdata/idna/IdnaTestV2.json), the changes of UTS #46 for Unicode 16 one by one, that
-// every table is Unicode 17, and Punycode on its own.
+// every table is Unicode 17, long hosts, and Punycode on its own.
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
@@ -125,6 +125,28 @@ TEST(Idna, EveryTableIsUnicodeSeventeen) {
   }
 }
 
+// Long runs of marks are put in canonical order by counting rather than by swapping: the order
+// they come in must not matter, and the result must be the one already in NFC.
+TEST(Idna, LongRunsOfMarksNormalise) {
+  std::string acute_below_first = "a";
+  std::string acute_first = "a";
+  std::string composed = "\xC3\xA1";  // a with acute, then what does not compose with it
+  for (int i = 0; i < 40; ++i) {
+    acute_below_first += "\xCC\x96\xCC\x81";  // U+0316 (class 220), U+0301 (class 230)
+    acute_first += "\xCC\x81\xCC\x96";
+    composed += "\xCC\x96";
+  }
+  for (int i = 0; i < 39; ++i) composed += "\xCC\x81";
+  const auto expected = host_of(composed);
+  ASSERT_TRUE(expected.has_value());
+  EXPECT_EQ(host_of(acute_below_first), expected);
+  EXPECT_EQ(host_of(acute_first), expected);
+  const auto decoded = detail::punycode_decode(std::string_view(*expected).substr(4));
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(decoded->size(), 80U);
+  EXPECT_EQ(decoded->front(), U'\u00E1');
+}
+
 TEST(Punycode, RoundTripsAndRejects) {
   const std::pair<std::u32string_view, std::string_view> round_trips[] = {
       {U"b\u00FCcher", "bcher-kva"},
@@ -143,6 +165,21 @@ TEST(Punycode, RoundTripsAndRejects) {
   for (const std::string_view bad : {"99999999999999", "\xC3\xBC-kva", "bcher-kv!", "zzzzzzzzzzzzzzzzzzzzzzzzzz", "-tda", "-"}) {
     EXPECT_EQ(detail::punycode_decode(bad), std::nullopt) << bad;
   }
+}
+
+// A label far longer than any DNS label, with many distinct code points: both directions count
+// code points by position rather than walking the label once per code point, and must still
+// give RFC 3492's encoding (this one is from the punycode package that tr46 uses).
+TEST(Punycode, LongLabelWithManyCodePoints) {
+  std::u32string label;
+  for (char32_t i = 0; i < 120; ++i) label.push_back(i % 5 == 0 ? U'a' + i % 26 : U'\u4E00' + (i * 7919) % 300);
+  const std::string_view ascii =
+      "afkpuzejotydinsxchmrwbgl-h781b3b8c9cudxdwdzd1d4d3d6d8dseqeteveye0eze1e4e6e9e6eofpftfufyfufyfzf3f4f8f9f8f9fpgqgugv"
+      "gzg0g4gzg3g4g7g9gnhphshuhxhshvhxh0h2h5h7hkimipiriuioiritiwivrupzp4p9pjqoqtqyq3q8qirnrsrxr2r7rhsmsrsws1s6sgt";
+  std::string encoded;
+  ASSERT_TRUE(detail::punycode_encode(label, encoded));
+  EXPECT_EQ(encoded, ascii);
+  EXPECT_EQ(detail::punycode_decode(ascii), label);
 }
 
 }  // namespace
