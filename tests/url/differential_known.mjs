@@ -26,23 +26,23 @@ const labels = (host) => tr46.toUnicode(host, OPTIONS).domain.split('.');
 const JOINERS = new Set(['\u200c', '\u200d']);
 
 // The joiners of `label` that fail RFC 5892's contexts on their own: each is judged on the text
-// between the joiners around it, which holds no other joiner to lean on.
+// between the joiners around it, which holds no other joiner to lean on. An "a" goes first, which
+// joins nothing, as the joiner cut off there did not, so that a piece may begin with a mark.
 function badJoiners(label) {
   const points = [...label];
   const at = points.flatMap((c, i) => (JOINERS.has(c) ? [i] : []));
-  return at.filter((position, k) => {
-    const piece = points.slice(k > 0 ? at[k - 1] + 1 : 0, k + 1 < at.length ? at[k + 1] : points.length).join('');
+  return at.filter((_, k) => {
+    const piece = `a${points.slice(k > 0 ? at[k - 1] + 1 : 0, k + 1 < at.length ? at[k + 1] : points.length).join('')}`;
     return !valid(piece, { checkBidi: false }) && valid(piece, { checkBidi: false, checkJoiners: false });
   });
 }
 
-// The domain with the joiners that `pick` selects in each label taken out.
-function withoutJoiners(host, pick) {
-  return labels(host).map((label) => {
-    const drop = new Set(pick(label));
-    return [...label].filter((_, i) => !drop.has(i)).join('');
-  }).join('.');
-}
+// Whether the joiners a label fails on are all after its first joiner.
+const onlyLaterJoinersBad = (label) => {
+  const first = [...label].findIndex((c) => JOINERS.has(c));
+  const bad = badJoiners(label);
+  return bad.length > 0 && !bad.includes(first);
+};
 
 const accepted = ({ ours, theirs }) => ours === null && theirs !== null;
 const sameAsWhatwgUrl = (d) => d.settledWithWhatwgUrl;
@@ -98,8 +98,12 @@ export const KNOWN = [
     reference: 'node',
     cause: 'first joiner only',
     reason: 'Node checks only the first ZWJ or ZWNJ of a label against RFC 5892 (some of these labels break the bidi rule too)',
-    explains: (d) => sameAsWhatwgUrl(d) && accepted(d) &&
-      valid(withoutJoiners(hostname(d.theirs), (label) => badJoiners(label).filter((i) => [...label].findIndex((c) => JOINERS.has(c)) !== i)), { checkBidi: false }),
+    explains: (d) => {
+      if (!sameAsWhatwgUrl(d) || !accepted(d)) return false;
+      const host = hostname(d.theirs);
+      const bad = labels(host).filter((label) => badJoiners(label).length > 0);
+      return bad.length > 0 && bad.every(onlyLaterJoinersBad) && valid(host, { checkBidi: false, checkJoiners: false });
+    },
   },
   {
     reference: 'node',
