@@ -1,7 +1,6 @@
 #include "url/punycode.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -43,33 +42,12 @@ std::uint32_t threshold(std::uint32_t k, std::uint32_t bias) {
   return k <= bias ? kTMin : k >= bias + kTMax ? kTMax : k - bias;
 }
 
-// Room for `size` values, on the stack when there are no more than a DNS label can hold, which
-// is nearly always, so that the common host costs no allocation.
-template <class T>
-class Scratch {
- public:
-  explicit Scratch(std::size_t size) : size_(size) {
-    if (size > kInline) heap_.resize(size);
-  }
-  T* data() { return size_ > kInline ? heap_.data() : inline_.data(); }
-  const T* data() const { return size_ > kInline ? heap_.data() : inline_.data(); }
-  T& operator[](std::size_t i) { return data()[i]; }
-  const T& operator[](std::size_t i) const { return data()[i]; }
-  [[nodiscard]] std::size_t size() const { return size_; }
-
- private:
-  static constexpr std::size_t kInline = 64;
-  std::size_t size_;
-  std::array<T, kInline> inline_;  // left uninitialised: callers write before they read
-  std::vector<T> heap_;
-};
-
 // Counts marked positions among 0..size-1. A label can be as long as a whole host, and both
 // directions of Punycode relate each code point to how many others precede it; counting them
 // one by one makes a long label quadratic.
 class PositionCounts {
  public:
-  explicit PositionCounts(std::size_t size) : tree_(size + 1) { std::fill_n(tree_.data(), tree_.size(), 0U); }
+  explicit PositionCounts(std::size_t size) : tree_(size + 1, 0) {}
 
   void mark(std::size_t position) {
     for (std::size_t i = position + 1; i < tree_.size(); i += i & (~i + 1)) ++tree_[i];
@@ -101,8 +79,72 @@ class PositionCounts {
   }
 
  private:
-  Scratch<std::uint32_t> tree_;  // a Fenwick tree, 1-based
+  std::vector<std::uint32_t> tree_;  // a Fenwick tree, 1-based
 };
+
+// Writes `q` as RFC 3492's variable-length number for the current bias.
+void write_number(std::string& out, std::uint32_t q, std::uint32_t bias) {
+  for (std::uint32_t k = kBase;; k += kBase) {
+    const std::uint32_t t = threshold(k, bias);
+    if (q < t) break;
+    out.push_back(digit_char(t + (q - t) % (kBase - t)));
+    q = (q - t) / (kBase - t);
+  }
+  out.push_back(digit_char(q));
+}
+
+// Longer than any label DNS allows (63 octets), so every label a host name can have.
+constexpr std::size_t kWalkedLength = 64;
+
+// RFC 3492's encoder walks the label once per distinct code point, counting the smaller code
+// points it passes. This gives the same result with each walk replaced by counts: the code points
+// are taken by value and then by place, and the smaller ones between two places are counted in a
+// Fenwick tree. `basic` code points are already written.
+bool encode_by_counting(std::u32string_view label, std::uint32_t basic, std::string& out) {
+  // Each non-basic code point as its value in the high half and its place in the low half.
+  std::vector<std::uint64_t> pending;
+  PositionCounts smaller(label.size());
+  for (std::size_t p = 0; p < label.size(); ++p) {
+    if (label[p] < 0x80) {
+      smaller.mark(p);
+    } else {
+      pending.push_back(static_cast<std::uint64_t>(label[p]) << 32 | p);
+    }
+  }
+  std::sort(pending.begin(), pending.end());
+  const auto value = [&pending](std::size_t i) { return static_cast<char32_t>(pending[i] >> 32); };
+  const auto place = [&pending](std::size_t i) { return static_cast<std::size_t>(pending[i] & 0xFFFFFFFFU); };
+
+  std::uint32_t handled = basic;
+  std::uint32_t n = kInitialN;
+  std::uint32_t delta = 0;
+  std::uint32_t bias = kInitialBias;
+  const auto pass = [&delta](std::uint32_t count) {
+    if (count > kMax - delta) return false;
+    delta += count;
+    return true;
+  };
+  for (std::size_t run = 0; run < pending.size();) {
+    const char32_t m = value(run);
+    if (m - n > (kMax - delta) / (handled + 1)) return false;
+    delta += (m - n) * (handled + 1);
+    n = m;
+    std::size_t end = run;
+    std::size_t from = 0;  // where the smaller code points not yet counted start
+    for (; end < pending.size() && value(end) == m; ++end) {
+      if (!pass(smaller.before(place(end)) - smaller.before(from))) return false;
+      write_number(out, delta, bias);
+      bias = adapt(delta, handled + 1, handled == basic);
+      delta = 0;
+      ++handled;
+      from = place(end) + 1;
+    }
+    if (!pass(smaller.before(label.size()) - smaller.before(from)) || !pass(1)) return false;
+    ++n;
+    for (; run < end; ++run) smaller.mark(place(run));
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -167,61 +209,40 @@ std::optional<std::u32string> punycode_decode(std::string_view ascii) {
 
 bool punycode_encode(std::u32string_view label, std::string& out) {
   out.reserve(out.size() + label.size() * 4 + 1);
-  // The non-basic code points in the order they are encoded, by value and then by place: each
-  // as its value in the high half and its place in the low half.
-  Scratch<std::uint64_t> pending(label.size());
-  std::size_t pending_count = 0;
-  PositionCounts smaller(label.size());
-  for (std::size_t p = 0; p < label.size(); ++p) {
-    if (label[p] < 0x80) {
-      out.push_back(static_cast<char>(label[p]));
-      smaller.mark(p);
-    } else {
-      pending[pending_count++] = static_cast<std::uint64_t>(label[p]) << 32 | p;
+  std::uint32_t basic = 0;
+  for (const char32_t c : label) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      ++basic;
     }
   }
-  const auto basic = static_cast<std::uint32_t>(label.size() - pending_count);
   if (basic > 0) out.push_back('-');
-  std::sort(pending.data(), pending.data() + pending_count);
-  const auto value = [&pending](std::size_t i) { return static_cast<char32_t>(pending[i] >> 32); };
-  const auto place = [&pending](std::size_t i) { return static_cast<std::size_t>(pending[i] & 0xFFFFFFFFU); };
-
-  // RFC 3492's encoder walks the whole label once per distinct code point, adding one to delta
-  // for each smaller code point it passes; here the smaller ones between two places are counted.
+  // A label as long as DNS allows is walked once per distinct code point, as RFC 3492 does; a
+  // longer one has its smaller code points counted instead, which keeps a long host from taking
+  // time quadratic in its length.
+  if (label.size() > kWalkedLength) return encode_by_counting(label, basic, out);
   std::uint32_t handled = basic;
   std::uint32_t n = kInitialN;
   std::uint32_t delta = 0;
   std::uint32_t bias = kInitialBias;
-  const auto add = [&delta](std::uint32_t count) {
-    if (count > kMax - delta) return false;
-    delta += count;
-    return true;
-  };
-  for (std::size_t run = 0; run < pending_count;) {
-    const char32_t m = value(run);
+  while (handled < label.size()) {
+    std::uint32_t m = kMax;
+    for (const char32_t c : label) {
+      if (c >= n && c < m) m = c;
+    }
     if (m - n > (kMax - delta) / (handled + 1)) return false;
     delta += (m - n) * (handled + 1);
     n = m;
-    std::size_t end = run;
-    std::size_t from = 0;  // where the smaller code points not yet counted start
-    for (; end < pending_count && value(end) == m; ++end) {
-      if (!add(smaller.before(place(end)) - smaller.before(from))) return false;
-      std::uint32_t q = delta;
-      for (std::uint32_t k = kBase;; k += kBase) {
-        const std::uint32_t t = threshold(k, bias);
-        if (q < t) break;
-        out.push_back(digit_char(t + (q - t) % (kBase - t)));
-        q = (q - t) / (kBase - t);
-      }
-      out.push_back(digit_char(q));
+    for (const char32_t c : label) {
+      if (c < n && ++delta == 0) return false;
+      if (c != n) continue;
+      write_number(out, delta, bias);
       bias = adapt(delta, handled + 1, handled == basic);
       delta = 0;
       ++handled;
-      from = place(end) + 1;
     }
-    if (!add(smaller.before(label.size()) - smaller.before(from)) || !add(1)) return false;
+    if (++delta == 0) return false;
     ++n;
-    for (; run < end; ++run) smaller.mark(place(run));
   }
   return true;
 }
