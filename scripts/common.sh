@@ -12,11 +12,11 @@ LOG_DIR="$REPO_ROOT/build/logs"
 
 # Debian packages the build, the tests and the demo use. Only missing ones are installed.
 DEBIAN_PACKAGES=(
-  g++ cmake ninja-build pkg-config
-  libicu-dev libspdlog-dev libfmt-dev libsimdjson-dev libexpected-dev
+  g++ cmake ninja-build pkg-config dpkg-dev
+  libicu-dev libspdlog-dev libfmt-dev libexpected-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfreetype-dev libfontconfig-dev libharfbuzz-dev fontconfig python3-fonttools
-  libharfbuzz-bin librsvg2-bin zlib1g-dev
+  libfontconfig-dev fontconfig python3-fonttools
+  libharfbuzz-bin librsvg2-bin
   fonts-urw-base35
   nodejs
 )
@@ -94,9 +94,62 @@ install_npm_packages() {
   cp "$REPO_ROOT/package-lock.json" "$stamp"
 }
 
+# The libraries compiled into the module and the agent, from Debian's source packages (Debian's
+# patches applied): a Node or Electron host exports its own copies of common libraries, and a
+# shared library of ours would bind to those. Debian's static archives are no help: they are not
+# position-independent, so they cannot go into the module. cmake/third_party builds them.
+THIRD_PARTY_PACKAGES=(freetype harfbuzz simdjson brotli)
+THIRD_PARTY_DIR="$REPO_ROOT/build/third_party"
+
+install_third_party_sources() {
+  local pkg missing=()
+  for pkg in "${THIRD_PARTY_PACKAGES[@]}"; do
+    [[ -f "$THIRD_PARTY_DIR/src/$pkg/.vexlo-unpacked" ]] || missing+=("$pkg")
+  done
+  ((${#missing[@]})) || return 0
+  local sources_log="$LOG_DIR/sources.log"
+  log "fetching Debian source packages: ${missing[*]} (output in ${sources_log#"$REPO_ROOT/"})"
+  mkdir -p "$LOG_DIR"
+  : >"$sources_log"
+  # apt-get with a state of its own, so that the system's sources stay as they are and nothing
+  # needs root.
+  local apt_dir="$THIRD_PARTY_DIR/apt" codename
+  codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")"
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$THIRD_PARTY_DIR/downloads" \
+    "$THIRD_PARTY_DIR/src"
+  cat >"$apt_dir/sources.list" <<LIST
+deb-src http://deb.debian.org/debian $codename main
+deb-src http://deb.debian.org/debian $codename-updates main
+deb-src http://deb.debian.org/debian-security $codename-security main
+LIST
+  local apt=(apt-get -q -o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
+             -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
+             -o APT::Sandbox::User=root -o Acquire::Retries=3)
+  run_logged "$sources_log" 40 "${apt[@]}" update
+  for pkg in "${missing[@]}"; do
+    local downloads="$THIRD_PARTY_DIR/downloads/$pkg"
+    rm -rf "$downloads" "$THIRD_PARTY_DIR/src/$pkg"
+    mkdir -p "$downloads"
+    # apt checks what it fetched against the signed index. A mirror may lack the newest
+    # security upload's files for a while; the release's own version is the fallback.
+    if ! env -C "$downloads" "${apt[@]}" source --download-only "$pkg" >>"$sources_log" 2>&1 </dev/null; then
+      rm -rf "$downloads" && mkdir -p "$downloads"
+      run_logged "$sources_log" 40 env -C "$downloads" "${apt[@]}" source --download-only "$pkg/$codename"
+    fi
+    local dsc
+    dsc="$(find "$downloads" -maxdepth 1 -name '*.dsc' -printf '%f\n' | head -n 1)"
+    run_logged "$sources_log" 40 env -C "$downloads" dpkg-source -x "$dsc" unpacked
+    mv "$downloads/unpacked" "$THIRD_PARTY_DIR/src/$pkg"
+    # The version, for the build log and for anyone asking what went into a binary.
+    basename "$dsc" .dsc >"$THIRD_PARTY_DIR/src/$pkg/.vexlo-unpacked"
+    rm -rf "$downloads"
+  done
+}
+
 install_dependencies() {
   install_debian_packages
   install_npm_packages
+  install_third_party_sources
 }
 
 # build PRESET [TARGET...]: configures, then builds the targets, or everything when none is named.

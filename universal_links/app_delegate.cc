@@ -15,11 +15,10 @@ bool AppDelegate::application_continueUserActivity_restorationHandler(
   std::optional<std::string> link;
   if (const std::optional<NSURL>& url = userActivity.webpageURL()) link = url->absoluteString();
   const RoutingOutcome outcome = route_link(link);
-  // The browser's answer is not looked at: there is nothing left to fall back to.
+  // There is nothing left to fall back to, but a link that opens nowhere is said so.
   if (outcome.browser_link) {
-    if (std::optional<NSURL> url = NSURL::URLWithString(*outcome.browser_link)) {
-      NSWorkspace::sharedWorkspace().openURL(*url);
-    }
+    const std::optional<NSURL> url = NSURL::URLWithString(*outcome.browser_link);
+    if (!url || !NSWorkspace::sharedWorkspace().openURL(*url)) report_browser_failure(*outcome.browser_link);
   }
   NSApp()->terminate(nullptr);
   return outcome.launched;

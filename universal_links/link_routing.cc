@@ -99,4 +99,10 @@ RoutingOutcome route_link(const std::optional<std::string>& link) {
   return {false, with_items(components.get(), base_items)};
 }
 
+void report_browser_failure(const std::string& browser_link) {
+  if (auto logger = logger_for(kAppLogTarget)) {
+    logger->error("failed to open universal link of {} bytes in the browser", browser_link.size());
+  }
+}
+
 }  // namespace universal_links

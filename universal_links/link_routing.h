@@ -23,4 +23,9 @@ struct RoutingOutcome {
 // link: nothing is opened for either. The state file is read at most once.
 [[nodiscard]] RoutingOutcome route_link(const std::optional<std::string>& link);
 
+// The error record for a browser link that the platform would not open (no URL could be made of
+// it, or the browser could not be asked). Its length is named: a link longer than a program
+// argument may be (128 KiB on Linux) is the usual cause, and nothing else would tell.
+void report_browser_failure(const std::string& browser_link);
+
 }  // namespace universal_links

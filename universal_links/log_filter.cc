@@ -21,12 +21,20 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
   });
 }
 
-// One entry, already trimmed and not empty.
-std::optional<LogDirective> parse_directive(std::string_view entry, std::vector<std::string>* warnings) {
+bool names_a_target(std::string_view word) {
+  return std::ranges::any_of(kLogTargets, [word](std::string_view target) { return target.starts_with(word); });
+}
+
+// One entry, already trimmed and not empty. A bare word that is neither a level nor a target goes
+// to `unknown_levels`.
+std::optional<LogDirective> parse_directive(std::string_view entry, std::vector<std::string>* warnings,
+                                            std::vector<std::string_view>& unknown_levels) {
   const std::size_t equals = entry.find('=');
   if (equals == std::string_view::npos) {
     if (std::optional<LogLevel> level = parse_log_level(entry)) return LogDirective{"", *level};
-    return LogDirective{std::string(entry), LogLevel::Trace};
+    if (names_a_target(entry)) return LogDirective{std::string(entry), LogLevel::Trace};
+    if (std::ranges::find(unknown_levels, entry) == unknown_levels.end()) unknown_levels.push_back(entry);
+    return std::nullopt;
   }
   const std::string_view target = trim(entry.substr(0, equals));
   const std::string_view level_text = trim(entry.substr(equals + 1));
@@ -66,16 +74,38 @@ LogFilter parse_log_filter(std::string_view filter_text, std::vector<std::string
   if (slash != std::string_view::npos) filter.message_pattern = std::string(filter_text.substr(slash + 1));
   std::string_view entries = filter_text.substr(0, slash);
 
+  std::vector<std::string_view> unknown_levels;
   while (true) {
     const std::size_t comma = entries.find(',');
     const std::string_view entry = trim(entries.substr(0, comma));
     if (!entry.empty()) {
-      if (std::optional<LogDirective> directive = parse_directive(entry, warnings)) {
+      if (std::optional<LogDirective> directive = parse_directive(entry, warnings, unknown_levels)) {
         filter.directives.push_back(std::move(*directive));
       }
     }
     if (comma == std::string_view::npos) break;
     entries = entries.substr(comma + 1);
+  }
+  if (unknown_levels.empty()) return filter;
+
+  // "warning" read as a target would match none and silence every record, errors included: a
+  // misspelt level keeps the error level for the targets no other entry names, unless the filter
+  // states a level of its own.
+  const bool states_a_level =
+      std::ranges::any_of(filter.directives, [](const LogDirective& directive) { return directive.target.empty(); });
+  if (!states_a_level) filter.directives.insert(filter.directives.begin(), LogDirective{"", LogLevel::Error});
+  if (warnings) {
+    std::string warning = unknown_levels.size() == 1 ? "unknown VEXLO_LOG level " : "unknown VEXLO_LOG levels ";
+    for (std::size_t i = 0; i < unknown_levels.size(); ++i) {
+      warning.append(i == 0 ? "'" : ", '").append(unknown_levels[i]).append("'");
+    }
+    warning += " (the levels are off, error, warn, info, debug and trace), ";
+    if (!states_a_level) {
+      warning += "keeping the error level";
+    } else {
+      warning += unknown_levels.size() == 1 ? "ignoring it" : "ignoring them";
+    }
+    warnings->push_back(std::move(warning));
   }
   return filter;
 }

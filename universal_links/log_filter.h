@@ -1,7 +1,9 @@
 // The launcher's log filter, read from VEXLO_LOG: comma-separated directives, each "level" (every
 // target) or "target=level" (targets that start with "target"), optionally followed by "/regex"
-// that a message must contain a match of. A bare word that is not a level enables that target at
-// every level. Levels: off, error, warn, info, debug, trace (any case).
+// that a message must contain a match of. A bare word that is not a level but that one of the
+// launcher's targets starts with enables those targets at every level; any other bare word is a
+// level misspelt ("warning", "inf") and keeps errors written. Levels: off, error, warn, info,
+// debug, trace (any case).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,9 @@
 #include <vector>
 
 namespace universal_links {
+
+// The launcher's targets: its own routines', and link_relay's, which starts the opener.
+inline constexpr std::string_view kLogTargets[] = {"vexlo_universal_links", "link_relay"};
 
 // Ordered from quietest to chattiest: a record passes when its level is <= the target's level.
 enum class LogLevel : std::uint8_t { Off, Error, Warn, Info, Debug, Trace };
@@ -31,7 +36,8 @@ struct LogFilter {
   [[nodiscard]] LogLevel level_for(std::string_view target) const;
 };
 
-// Entries that cannot be read are skipped, each with a warning text appended to `warnings`.
+// Entries that cannot be read are skipped, each with a warning text appended to `warnings`; bare
+// words that are neither a level nor a target get one warning text between them.
 [[nodiscard]] LogFilter parse_log_filter(std::string_view filter_text, std::vector<std::string>* warnings = nullptr);
 
 [[nodiscard]] std::optional<LogLevel> parse_log_level(std::string_view name);

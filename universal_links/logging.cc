@@ -19,8 +19,6 @@
 namespace universal_links {
 namespace {
 
-constexpr std::string_view kTargets[] = {kAppLogTarget, "link_relay"};
-
 spdlog::level::level_enum to_spdlog(LogLevel level) {
   switch (level) {
     case LogLevel::Off: return spdlog::level::off;
@@ -92,7 +90,10 @@ std::optional<MessagePattern> compile_pattern(const std::optional<std::string>& 
   std::string error;
   std::optional<MessagePattern> compiled = MessagePattern::compile(*pattern, error);
   if (!compiled) {
-    std::fprintf(stderr, "warning: invalid regex filter '%s' in VEXLO_LOG (%s), ignoring it\n", pattern->c_str(),
+    // An over-long pattern is not repeated: its length is the reason.
+    const std::string quoted =
+        pattern->size() > MessagePattern::kMaxPatternBytes ? std::string() : " '" + *pattern + "'";
+    std::fprintf(stderr, "warning: invalid regex filter%s in VEXLO_LOG (%s), ignoring it\n", quoted.c_str(),
                  error.c_str());
   }
   return compiled;
@@ -136,7 +137,7 @@ void install_logger() {
     const bool colour = use_colour(parse_colour_style(std::getenv("VEXLO_LOG_STYLE")),
                                    [](const char* name) { return std::getenv(name); }, isatty(STDERR_FILENO) == 1);
     auto sink = std::make_shared<StderrLineSink>(colour, compile_pattern(filter.message_pattern));
-    for (std::string_view target : kTargets) {
+    for (std::string_view target : kLogTargets) {
       auto logger = std::make_shared<spdlog::logger>(std::string(target), sink);
       logger->set_level(to_spdlog(filter.level_for(target)));
       spdlog::register_logger(std::move(logger));

@@ -14,9 +14,11 @@
 
 #include <spdlog/logger.h>
 
+#include "log_filter.h"
+
 namespace universal_links {
 
-inline constexpr std::string_view kAppLogTarget = "vexlo_universal_links";
+inline constexpr std::string_view kAppLogTarget = kLogTargets[0];
 
 // Installs the loggers of the launcher's targets (its own and link_relay's) once per process.
 void install_logger();

@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
+#include <string>
+
 #include <unicode/uregex.h>
 #include <unicode/utext.h>
 #include <unicode/uvernum.h>
@@ -33,6 +36,7 @@ struct Icu {
   decltype(&uregex_openUText) open_utext = nullptr;
   decltype(&uregex_setUText) set_utext = nullptr;
   decltype(&uregex_setTimeLimit) set_time_limit = nullptr;
+  decltype(&uregex_setMatchCallback) set_match_callback = nullptr;
   decltype(&uregex_findNext) find_next = nullptr;
   decltype(&uregex_close) close = nullptr;
   decltype(&utext_openUTF8) open_utf8 = nullptr;
@@ -55,6 +59,7 @@ const Icu* load_icu(std::string& error) {
     Icu bound;
     if (bind(library, "uregex_openUText", bound.open_utext) && bind(library, "uregex_setUText", bound.set_utext) &&
         bind(library, "uregex_setTimeLimit", bound.set_time_limit) &&
+        bind(library, "uregex_setMatchCallback", bound.set_match_callback) &&
         bind(library, "uregex_findNext", bound.find_next) && bind(library, "uregex_close", bound.close) &&
         bind(library, "utext_openUTF8", bound.open_utf8) && bind(library, "utext_close", bound.close_text) &&
         bind(library, "u_errorName", bound.error_name)) {
@@ -66,11 +71,18 @@ const Icu* load_icu(std::string& error) {
   return icu ? &*icu : nullptr;
 }
 
+// ICU calls this between steps of a match; answering false stops the match, which then counts
+// as no match.
+UBool U_CALLCONV before_deadline(const void* deadline, int32_t /*steps*/) {
+  return std::chrono::steady_clock::now() < *static_cast<const std::chrono::steady_clock::time_point*>(deadline);
+}
+
 }  // namespace
 
 struct MessagePattern::Compiled {
   const Icu* icu;
   URegularExpression* expression;
+  std::chrono::steady_clock::time_point deadline;  // of the match under way
 
   Compiled(const Icu* library, URegularExpression* compiled) : icu(library), expression(compiled) {}
   Compiled(const Compiled&) = delete;
@@ -79,6 +91,11 @@ struct MessagePattern::Compiled {
 };
 
 std::optional<MessagePattern> MessagePattern::compile(const std::string& pattern, std::string& error) {
+  if (pattern.size() > kMaxPatternBytes) {
+    error = std::to_string(pattern.size()) + " bytes long, over the " + std::to_string(kMaxPatternBytes) +
+            " that a filter may have";
+    return std::nullopt;
+  }
   const Icu* icu = load_icu(error);
   if (icu == nullptr) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
@@ -91,12 +108,16 @@ std::optional<MessagePattern> MessagePattern::compile(const std::string& pattern
     error = icu->error_name(status);
     return std::nullopt;
   }
-  // About a second of matching per record at most ("steps" of ICU's engine are of the order of a
-  // millisecond), and the engine's default 8 MB for its backtracking state.
+  // A thousand of ICU's steps per record (under a second for short patterns), the deadline for
+  // the steps that a pattern's groups make long, and the engine's default 8 MB for its
+  // backtracking state.
   constexpr int32_t kWorkLimit = 1000;
   icu->set_time_limit(expression, kWorkLimit, &status);
-  // Built in place: a temporary Compiled would close the expression when it went.
-  return MessagePattern(std::unique_ptr<Compiled>(new Compiled{icu, expression}));
+  // Built in place: a temporary Compiled would close the expression when it went. The callback
+  // reads the deadline where the Compiled lives, which moving the MessagePattern leaves alone.
+  auto compiled = std::unique_ptr<Compiled>(new Compiled{icu, expression});
+  icu->set_match_callback(expression, before_deadline, &compiled->deadline, &status);
+  return MessagePattern(std::move(compiled));
 }
 
 MessagePattern::MessagePattern(std::unique_ptr<Compiled> compiled) : compiled_(std::move(compiled)) {}
@@ -110,6 +131,7 @@ bool MessagePattern::found_in(std::string_view message) {
   UText* text = icu.open_utf8(nullptr, message.data(), static_cast<int64_t>(message.size()), &status);
   // Setting the text resets the search to its start.
   icu.set_utext(compiled_->expression, text, &status);
+  compiled_->deadline = std::chrono::steady_clock::now() + kMatchBudget;
   const bool found = U_SUCCESS(status) && icu.find_next(compiled_->expression, &status) && U_SUCCESS(status);
   // The expression must not keep pointing at the text that is closed here.
   UErrorCode detach = U_ZERO_ERROR;

@@ -7,8 +7,16 @@
 // and a pattern that backtracks badly could keep it from ever reaching its safety exit. ICU keeps
 // its backtracking state on the heap within a limit and stops after a bounded amount of work; a
 // record it gives up on is dropped like one that does not match.
+//
+// ICU counts that work in steps of a fixed number of operations, but a backtracking operation
+// copies the whole state, which grows with the pattern's groups: "(a?)" written 1,000 times spent
+// seconds on one short record within its step limit, and 5,000 times close to two minutes. So a
+// pattern is refused beyond kMaxPatternBytes, and each record also gets a deadline on the clock,
+// which ICU's callback between steps enforces.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,8 +26,15 @@ namespace universal_links {
 
 class MessagePattern {
  public:
-  // Nothing, with the reason in `error` (ICU's error name, or why ICU could not be loaded), when
-  // the pattern cannot be used.
+  // Longer patterns are refused (with the reason in `error`) before ICU is loaded. Filters that
+  // pick records out of a run are a few words long; at this length ICU's steps stay short enough
+  // for the deadline to be kept to within a few tens of milliseconds.
+  static constexpr std::size_t kMaxPatternBytes = 1024;
+  // Matching time per record, on the clock.
+  static constexpr std::chrono::milliseconds kMatchBudget{500};
+
+  // Nothing, with the reason in `error` (its length, ICU's error name, or why ICU could not be
+  // loaded), when the pattern cannot be used.
   [[nodiscard]] static std::optional<MessagePattern> compile(const std::string& pattern, std::string& error);
 
   MessagePattern(MessagePattern&&) noexcept;

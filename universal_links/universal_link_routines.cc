@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <variant>
 
 #include "base/utf8.h"
 #include "link_relay/app_lookup.h"
@@ -24,6 +26,15 @@ std::optional<DesktopStateItem> look_up(const std::string& link, std::string_vie
     return std::nullopt;
   }
   return std::move(*found);
+}
+
+// A deep link longer than one program argument may be (128 KiB on Linux) fails to start the
+// opener with E2BIG, whose text names no length: the record says how long the deep link was.
+std::string too_long_for_the_opener(const link_relay::AppLinkError& error) {
+  const auto* spawn = std::get_if<link_relay::AppLinkError::AppSpawnFailed>(&error.kind);
+  if (spawn == nullptr || spawn->error != std::errc::argument_list_too_long) return {};
+  return "; the deep link is " + std::to_string(spawn->argument_bytes) +
+         " bytes long, too long for the system to hand to " + std::string(link_relay::opener_program());
 }
 
 bool every_user_prefers_app(const DesktopStateItem& item) {
@@ -61,7 +72,8 @@ bool try_universal_link(const char* link, link_relay::StateReader& reader) {
   auto launched = link_relay::launch_app_with_url(*item, text);
   if (!launched) {
     if (auto logger = logger_for(kAppLogTarget)) {
-      logger->error("failed to launch app for universal link: {}", link_relay::render(launched.error()));
+      logger->error("failed to launch app for universal link: {}{}", link_relay::render(launched.error()),
+                    too_long_for_the_opener(launched.error()));
     }
     return false;
   }

@@ -169,6 +169,30 @@ int main(int argc, char** argv) {
                 launcher_samples.front() / opener_samples.front(),
                 launcher_samples[launcher_samples.size() / 2] / opener_samples[opener_samples.size() / 2]);
   }
+
+  // A VEXLO_LOG pattern within the length limit whose 160 groups make each of ICU's steps long,
+  // on a record that holds a link of 2,000 letters: the deadline per record bounds the time to
+  // the opener, where the step limit alone allowed seconds. A few runs show it.
+  std::string hostile_pattern = "VEXLO_LOG=info/(?:";
+  for (int group = 0; group < 160; ++group) hostile_pattern += "()";
+  hostile_pattern += "a?)*b";
+  std::vector<std::string> hostile_env = env;
+  hostile_env.push_back(hostile_pattern);
+  const std::string long_link = "https://vexlo.test/" + std::string(2000, 'a');
+  std::vector<double> hostile_samples;
+  std::vector<double> other_hostile_samples;
+  for (int run = 0; run < 3; ++run) {
+    if (auto ms = sample({VEXLO_UNIVERSAL_LINKS_BINARY, long_link}, hostile_env, record)) {
+      hostile_samples.push_back(*ms);
+    }
+    if (other) {
+      if (auto ms = sample({(*other)[0], long_link}, hostile_env, record)) other_hostile_samples.push_back(*ms);
+    }
+  }
+  std::printf("launcher: the same with a backtracking VEXLO_LOG pattern of 160 groups and a 2 kB link\n");
+  report("vexlo_universal_links -> xdg-open", hostile_samples);
+  if (other) report("the launcher named on the command line", other_hostile_samples);
+
   fs::remove_all(root);
   return launcher_samples.size() == kRuns ? 0 : 1;
 }

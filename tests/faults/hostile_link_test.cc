@@ -72,16 +72,40 @@ std::string opening(const std::string& deep_link) {
   return "INFO link_relay [desktop] opening " + deep_link + " with xdg-open";
 }
 
+// The length of a link as opened, whose "<ts>" stands for the 13 digits of the click time.
+std::string length_as_opened(const std::string& link) { return std::to_string(link.size() - 4 + 13); }
+
+// A link over one program argument's limit (128 KiB on Linux) starts no opener; each failure is
+// logged with the length it is about.
+std::string too_long_for_the_app(const std::string& deep_link) {
+  return "ERROR vexlo_universal_links failed to launch app for universal link: "
+         "AppSpawnFailed(7, generic, \"Argument list too long\"); the deep link is " +
+         length_as_opened(deep_link) + " bytes long, too long for the system to hand to xdg-open";
+}
+std::string too_long_for_the_browser(const std::string& link) {
+  return "ERROR vexlo_universal_links failed to open universal link of " + length_as_opened(link) +
+         " bytes in the browser";
+}
+
 TEST_F(HostileLink, EndsInTheDocumentedOutcome) {
   const std::string origin = "https://vexlo.test";
   // The longest link that still fits one argument of a Linux program (128 KiB), with room for
   // the added items; longer ones are the next test's.
   const std::string long_path(120'000, 'a');
   const std::string bad_protocol_link = "https://space.vexlo.test/design/abc?" + added_items("V");
+  // 131,060 bytes fit one argument, but not once the items are added.
+  const std::string over_path(131'060 - origin.size() - 1, 'a');
+  const std::string over_deep_link = "vexlo://" + over_path + "?" + added_items("V");
+  const std::string over_po_path(131'060 - std::string("https://po.vexlo.test/").size(), 'a');
   const std::vector<Case> cases{
       {"a link of 120 kB", origin + "/" + long_path,
        {{"vexlo://" + long_path + "?" + added_items("V")}},
        {opening("vexlo://" + long_path + "?" + added_items("V"))}},
+      {"a link that the items push over 128 KiB", origin + "/" + over_path, {},
+       {opening(over_deep_link), too_long_for_the_app(over_deep_link),
+        too_long_for_the_browser(origin + "/" + over_path + "?" + added_items("null"))}},
+      {"a link that the items push over 128 KiB, to the browser", "https://po.vexlo.test/" + over_po_path, {},
+       {too_long_for_the_browser("https://po.vexlo.test/" + over_po_path + "?" + added_items("po"))}},
       // The system never hands over such a link; the stand-in's NSURL refuses it as Foundation's
       // does, so there is no link: bucket "bl", nothing to open.
       {"invalid UTF-8", origin + "/caf\xC3(\xFF\xFE", {}, {}},
@@ -122,6 +146,22 @@ TEST_F(HostileLink, EndsInTheDocumentedOutcome) {
        {"ERROR vexlo_universal_links failed to launch app for universal link: "
         "InvalidAppConfiguration(\"bad URL: vexlo\\n[2000-01-01T00:00:00Z ERROR "
         "vexlo_universal_links] forged://x?" + added_items("V") + "\")"}},
+      // The link's first path segment becomes the deep link's host, and nothing else: what would
+      // read as credentials or a port there is percent-encoded.
+      {"a path that would be credentials", origin + "/user:pass@evil.com/x",
+       {{"vexlo://user%3Apass%40evil.com/x?" + added_items("V")}},
+       {opening("vexlo://user%3Apass%40evil.com/x?" + added_items("V"))}},
+      {"a path that would end in an empty user", origin + "/@evil.com",
+       {{"vexlo://%40evil.com?" + added_items("V")}}, {opening("vexlo://%40evil.com?" + added_items("V"))}},
+      // A web link reads the backslash as the start of its path.
+      {"a backslash before the path", origin + "\\@evil.com/",
+       {{"vexlo://%40evil.com/?" + added_items("V")}}, {opening("vexlo://%40evil.com/?" + added_items("V"))}},
+      {"a path that would be a port", origin + "/design:8080/x",
+       {{"vexlo://design%3A8080/x?" + added_items("V")}},
+       {opening("vexlo://design%3A8080/x?" + added_items("V"))}},
+      {"a path that would be an IPv6 address", origin + "/[::1]/x",
+       {{"vexlo://%5B%3A%3A1%5D/x?" + added_items("V")}},
+       {opening("vexlo://%5B%3A%3A1%5D/x?" + added_items("V"))}},
       // "vexlo:app://..." is a URL of the scheme vexlo with an opaque path: it goes to the app
       // registered for vexlo, which is where every deep link goes.
       {"a protocol with a colon",
@@ -166,8 +206,8 @@ TEST_F(HostileLink, LogFilterPatternOnALongLink) {
 
 // A link of 1 MB cannot be a program argument on Linux (128 KiB at most), so this launcher reads
 // it from a file and hands it to the delegate as the Mac would. The opener cannot take it either:
-// the launch fails with E2BIG and is logged, the browser fallback fails the same way (its answer
-// is not looked at), and nothing is started.
+// the launch fails with E2BIG, the browser fallback fails the same way, each failure is logged
+// with the length it is about, and nothing is started.
 TEST_F(HostileLink, LinkOfOneMegabyte) {
   const std::string path(1 << 20, 'a');
   const std::string link_file = (temp_.path() / "link").string();
@@ -178,9 +218,10 @@ TEST_F(HostileLink, LinkOfOneMegabyte) {
   } cases[] = {
       {"to the app", "https://vexlo.test/" + path,
        {opening("vexlo://" + path + "?" + added_items("V")),
-        "ERROR vexlo_universal_links failed to launch app for universal link: "
-        "AppSpawnFailed(7, generic, \"Argument list too long\")"}},
-      {"to the browser", "https://po.vexlo.test/" + path, {}},
+        too_long_for_the_app("vexlo://" + path + "?" + added_items("V")),
+        too_long_for_the_browser("https://vexlo.test/" + path + "?" + added_items("null"))}},
+      {"to the browser", "https://po.vexlo.test/" + path,
+       {too_long_for_the_browser("https://po.vexlo.test/" + path + "?" + added_items("po"))}},
       {"without a URL", std::string(1 << 20, '\x01'), {}},
   };
   for (const auto& c : cases) {
@@ -266,6 +307,11 @@ TEST_F(HostileLink, MendedCasesEndInTheSoundOutcome) {
               R"(","protocol":"vexlo","userOpenInAppPrefs":{"a":true},"extra":-99999999999999999999999})" + "]}");
   const std::string not_found = "ERROR vexlo_universal_links failed to launch app for universal link: AppNotFound";
   const std::string not_web = "WARN vexlo_universal_links ignoring a link that is not an http or https link";
+  const auto misspelt = [](const std::string& words) {
+    return "warning: unknown VEXLO_LOG level" + words +
+           " (the levels are off, error, warn, info, debug and trace), keeping the error level";
+  };
+  const std::string slow_pattern = repeated("(a?)", 1000) + std::string(1000, 'a');
   const struct {
     std::string name;
     std::string link;
@@ -289,6 +335,18 @@ TEST_F(HostileLink, MendedCasesEndInTheSoundOutcome) {
       {"a filter of only a bad entry keeps errors", "https://nul.vexlo.test/x", {{"VEXLO_LOG", "bogus=level"}},
        {{"https://nul.vexlo.test/x?" + added_items("null")}},
        {"warning: invalid VEXLO_LOG entry 'bogus=level', ignoring it", not_found}},
+      {"a misspelt level keeps errors", "https://nul.vexlo.test/x", {{"VEXLO_LOG", "warning"}},
+       {{"https://nul.vexlo.test/x?" + added_items("null")}}, {misspelt(" 'warning'"), not_found}},
+      {"a level cut short keeps errors", "https://nul.vexlo.test/x", {{"VEXLO_LOG", "inf"}},
+       {{"https://nul.vexlo.test/x?" + added_items("null")}}, {misspelt(" 'inf'"), not_found}},
+      {"misspelt levels are reported once", "https://nul.vexlo.test/x", {{"VEXLO_LOG", "errors,inf,errors"}},
+       {{"https://nul.vexlo.test/x?" + added_items("null")}}, {misspelt("s 'errors', 'inf'"), not_found}},
+      // "(a?)" written a thousand times spent seconds on each record; it is refused unread.
+      {"an over-long filter pattern", "https://nul.vexlo.test/x", {{"VEXLO_LOG", "error/" + slow_pattern}},
+       {{"https://nul.vexlo.test/x?" + added_items("null")}},
+       {"warning: invalid regex filter in VEXLO_LOG (5000 bytes long, over the 1024 that a filter may have), "
+        "ignoring it",
+        not_found}},
       {"a file link", "file:///etc/passwd", {}, {}, {kStartup, not_web}},
       {"a script link", "javascript:alert(1)", {}, {}, {kStartup, not_web}},
       {"a share link", "smb://server/share", {}, {}, {kStartup, not_web}},

@@ -36,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The opener gets it as one argument: it must open one of the product's schemes and hold no
   // control or non-ASCII bytes that a shell, a log or the receiving app could misread.
   fuzz::check(parsed->scheme().starts_with("vexlo"), "the deep link opens one of the product's schemes");
+  // Whatever the link's path holds, it names no user, password or port of the deep link.
+  fuzz::check(parsed->username().empty() && parsed->password().empty() && parsed->port().empty(),
+              "the deep link's authority is a host alone");
   for (const char c : href) {
     const auto byte = static_cast<unsigned char>(c);
     fuzz::check(byte >= 0x20 && byte < 0x7F, "the deep link is printable ASCII");

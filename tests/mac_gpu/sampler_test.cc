@@ -2,10 +2,13 @@
 // and memory figures against /proc/meminfo.
 #include "mac_gpu/metrics/sampler.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -115,14 +118,23 @@ TEST(Sampler, BrokenDescriptionIsReportedAndIgnored) {
     EXPECT_NE(errors.find(message), std::string::npos) << errors;
   }
 
-  ::setenv(mac_system_standin::kSocDescriptionVariable, "/nonexistent/vexlo/soc.json", 1);
-  testing::internal::CaptureStderr();
-  const base::Result<Sampler, Error> sampler = Sampler::create();
-  const std::string errors = testing::internal::GetCapturedStderr();
+  // Names of what is no regular file are refused unread: a FIFO would wait for a writer forever
+  // (and with it the host's exit), /dev/zero would never end.
+  const SocDescriptionFile beside("{}");
+  const std::filesystem::path folder = std::filesystem::path(beside.path()).parent_path();
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  const std::string unreadable[] = {"/nonexistent/vexlo/soc.json", (folder / "fifo").string(), folder.string(),
+                                    "/dev/zero"};
+  for (const std::string& path : unreadable) {
+    ::setenv(mac_system_standin::kSocDescriptionVariable, path.c_str(), 1);
+    testing::internal::CaptureStderr();
+    const base::Result<Sampler, Error> sampler = Sampler::create();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(sampler) << path;
+    EXPECT_EQ(sampler.error().text, "Failed to get channels") << path;
+    EXPECT_NE(errors.find(path + ": cannot read the file"), std::string::npos) << errors;
+  }
   ::unsetenv(mac_system_standin::kSocDescriptionVariable);
-  ASSERT_FALSE(sampler);
-  EXPECT_EQ(sampler.error().text, "Failed to get channels");
-  EXPECT_NE(errors.find("cannot read the file"), std::string::npos) << errors;
 }
 
 TEST(Sampler, DataThatBreaksTheComputationAbortsTheMeasurement) {

@@ -190,12 +190,17 @@ TEST_F(EndToEndTest, WithoutALinkQuitsAfterFiveSeconds) {
 }
 
 TEST_F(EndToEndTest, AnArgumentThatIsNoURLOpensNothing) {
-  const std::vector<std::string> relative_link_records{
-      kStartup,
-      "ERROR vexlo_universal_links failed to look up universal link bucket: "
-      "InvalidUrlParameter(RelativeUrlWithoutBase)",
-      "ERROR vexlo_universal_links failed to look up conflicting open-in-app preferences: "
-      "InvalidUrlParameter(RelativeUrlWithoutBase)"};
+  // The browser link is the argument with "?", the stamp of 13 digits and "&desktop-ul-exp-bucket=bl".
+  const auto relative_link_records = [](const std::string& argument) {
+    return std::vector<std::string>{
+        kStartup,
+        "ERROR vexlo_universal_links failed to look up universal link bucket: "
+        "InvalidUrlParameter(RelativeUrlWithoutBase)",
+        "ERROR vexlo_universal_links failed to look up conflicting open-in-app preferences: "
+        "InvalidUrlParameter(RelativeUrlWithoutBase)",
+        "ERROR vexlo_universal_links failed to open universal link of " + std::to_string(argument.size() + 68) +
+            " bytes in the browser"};
+  };
   const struct {
     const char* argument;
     std::vector<std::string> records;
@@ -203,9 +208,9 @@ TEST_F(EndToEndTest, AnArgumentThatIsNoURLOpensNothing) {
       // Spaces make no URL at all: the routines get no link and say nothing.
       {"not a url", {kStartup}},
       // A text without a scheme is looked up and logged, but never handed to the opener, where
-      // it could pass for an option.
-      {"--version", relative_link_records},
-      {"/design/abc", relative_link_records},
+      // it could pass for an option; that nothing opened is logged too.
+      {"--version", relative_link_records("--version")},
+      {"/design/abc", relative_link_records("/design/abc")},
   };
   for (const auto& c : cases) {
     const Outcome outcome = launch({c.argument});

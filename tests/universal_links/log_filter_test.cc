@@ -29,6 +29,13 @@ TEST(LogFilter, ParsesDirectivesAndPattern) {
       {"/desktop", {}, "desktop", 0},
       {"link_relay=loud,info", {{"", LogLevel::Info}}, std::nullopt, 1},
       {"a=b=c", {}, std::nullopt, 1},
+      // A bare word is a target only when one of the launcher's targets starts with it; any other
+      // is a misspelt level, which keeps errors and is reported once however often it occurs.
+      {"vexlo", {{"vexlo", LogLevel::Trace}}, std::nullopt, 0},
+      {"warning", {{"", LogLevel::Error}}, std::nullopt, 1},
+      {"inf,errors,inf", {{"", LogLevel::Error}}, std::nullopt, 1},
+      {"link_relay=debug,warning/x", {{"", LogLevel::Error}, {"link_relay", LogLevel::Debug}}, "x", 1},
+      {"info,inf", {{"", LogLevel::Info}}, std::nullopt, 1},
   };
   for (const auto& c : cases) {
     std::vector<std::string> warnings;
@@ -58,6 +65,11 @@ TEST(LogFilter, TheLongestMatchingTargetDecides) {
       {"/launch", {{"vexlo_universal_links", LogLevel::Error}, {"link_relay", LogLevel::Error}}},
       {"bogus=level", {{"vexlo_universal_links", LogLevel::Error}, {"link_relay", LogLevel::Error}}},
       {"off", {{"vexlo_universal_links", LogLevel::Off}, {"link_relay", LogLevel::Off}}},
+      // A misspelt level keeps errors where no other entry decides; a level that is stated wins.
+      {"warning", {{"vexlo_universal_links", LogLevel::Error}, {"link_relay", LogLevel::Error}}},
+      {"link_relay=debug,errors", {{"vexlo_universal_links", LogLevel::Error}, {"link_relay", LogLevel::Debug}}},
+      {"inf,warn", {{"vexlo_universal_links", LogLevel::Warn}, {"link_relay", LogLevel::Warn}}},
+      {"link,inf", {{"vexlo_universal_links", LogLevel::Error}, {"link_relay", LogLevel::Trace}}},
   };
   for (const auto& c : cases) {
     const auto filter = parse_log_filter(c.filter_text);

@@ -1,6 +1,7 @@
 // The launcher's error kinds and their one-line rendering for log records.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <system_error>
 #include <variant>
@@ -23,6 +24,7 @@ struct AppLinkError {
   // The opener process could not be started.
   struct AppSpawnFailed {
     std::error_code error;
+    std::size_t argument_bytes = 0;  // the deep link's length, which E2BIG is about; not rendered
   };
 
   std::variant<InvalidUrlParameter, InvalidAppConfiguration, AppNotFound, AppSpawnFailed> kind;

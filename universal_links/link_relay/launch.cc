@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 
 #include <spdlog/spdlog.h>
@@ -62,6 +63,35 @@ std::string deep_link_rest(const url::Url& parsed, std::string_view app_origin, 
   return rest;
 }
 
+// After "<protocol>://" the parser reads everything up to the first "/", "?" or "#" as the
+// authority, so a link's first path segment lands there: "user:pass@evil.com" would become
+// credentials and the host evil.com, "design:8080" a port. The segment may only ever be the host,
+// so every byte that would end the host early or that a host must not hold ("@", ":", "\", "[",
+// "]", "^", "|", "<", ">", space and controls) is written percent-encoded. A segment without such
+// bytes, as every link the app makes has, stays byte for byte as it was.
+std::string with_first_segment_as_host(std::string rest) {
+  const auto must_encode = [](unsigned char c) {
+    return c <= 0x20 || c == 0x7F || c == ':' || c == '<' || c == '>' || c == '@' || c == '[' || c == '\\' ||
+           c == ']' || c == '^' || c == '|';
+  };
+  const std::size_t end = std::min(rest.find_first_of("/?#"), rest.size());
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(rest.size() + 16);
+  for (std::size_t i = 0; i < end; ++i) {
+    const auto c = static_cast<unsigned char>(rest[i]);
+    if (must_encode(c)) {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4U]);
+      out.push_back(kHex[c & 0xFU]);
+    } else {
+      out.push_back(rest[i]);
+    }
+  }
+  out.append(rest, end);
+  return out;
+}
+
 }  // namespace
 
 std::string_view opener_program() noexcept { return VEXLO_OPENER_PROGRAM; }
@@ -73,9 +103,14 @@ base::Result<std::string, AppLinkError> make_deep_link(const DesktopStateItem& i
   const std::string& protocol = *item.protocol;
   if (!protocol.starts_with(kSchemePrefix)) return base::unexpected(configuration_error("bad protocol: " + protocol));
 
-  const std::string deep_link = protocol + "://" + deep_link_rest(*parsed, item.app_origin, link);
+  const std::string deep_link =
+      protocol + "://" + with_first_segment_as_host(deep_link_rest(*parsed, item.app_origin, link));
+  // The parser has the last word on where the authority ends: whatever it reads as credentials or
+  // a port did not come from the app's own scheme and host, and is not opened.
   auto deep_url = url::parse(deep_link);
-  if (!deep_url) return base::unexpected(configuration_error("bad URL: " + deep_link));
+  if (!deep_url || !deep_url->username().empty() || !deep_url->password().empty() || !deep_url->port().empty()) {
+    return base::unexpected(configuration_error("bad URL: " + deep_link));
+  }
   return std::string(deep_url->href());
 }
 
@@ -95,7 +130,7 @@ base::Result<Launched, AppLinkError> launch_app_with_url(const DesktopStateItem&
     logger->info("[desktop] opening {} with {}", argument, program);
   }
   if (std::error_code error = platform::spawn_detached(program, {argument})) {
-    return base::unexpected(AppLinkError{AppLinkError::AppSpawnFailed{error}});
+    return base::unexpected(AppLinkError{AppLinkError::AppSpawnFailed{error, argument.size()}});
   }
   return Launched{};
 }

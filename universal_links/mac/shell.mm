@@ -48,8 +48,10 @@ constexpr NSTimeInterval kSafetyExitSeconds = 5.0;
                                               length:outcome.browser_link->size()
                                             encoding:NSUTF8StringEncoding];
     NSURL* url = text != nil ? [NSURL URLWithString:text] : nil;
-    // The answer is not looked at: there is nothing left to fall back to.
-    if (url != nil) [[NSWorkspace sharedWorkspace] openURL:url];
+    // There is nothing left to fall back to, but a link that opens nowhere is said so.
+    if (url == nil || ![[NSWorkspace sharedWorkspace] openURL:url]) {
+      universal_links::report_browser_failure(*outcome.browser_link);
+    }
   }
   [NSApp terminate:nil];
   return outcome.launched ? YES : NO;

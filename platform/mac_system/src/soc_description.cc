@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <optional>
 #include <string>
+
+#include "base/files.h"
 
 namespace mac_system_standin {
 namespace {
@@ -21,6 +24,8 @@ using simdjson::dom::object;
 // overflows 64 bits.
 constexpr std::uint64_t kMaxWeightSum = 2147483647;
 constexpr std::size_t kMaxNameBytes = 127;
+// Descriptions are a few kilobytes; the bound keeps a wrong path from filling the memory.
+constexpr std::size_t kMaxDescriptionBytes = std::size_t{16} << 20U;
 // The IOReport calls whose results the caller owns, and so may find NULL.
 constexpr std::string_view kNullableFunctions[] = {
     "IOReportCopyAllChannels", "IOReportCopyChannelsInGroup", "IOReportCreateSubscription",
@@ -208,15 +213,16 @@ void report(const char* path, const std::string& what) {
 SocDescription load_soc_description() {
   const char* path = std::getenv(kSocDescriptionVariable);
   if (path == nullptr || *path == '\0') return {};
-  simdjson::padded_string text;
-  if (const auto loaded = simdjson::padded_string::load(path).get(text);
-      loaded != simdjson::SUCCESS) {
-    report(path, std::string("cannot read the file (") + simdjson::error_message(loaded) + ")");
+  // A regular file only: a FIFO would wait for a writer forever, holding the worker thread and
+  // with it the host's exit, and a device such as /dev/zero would never end.
+  const std::optional<std::string> text = base::read_regular_file(path, kMaxDescriptionBytes);
+  if (!text) {
+    report(path, "cannot read the file (not a readable regular file of at most 16 MiB)");
     return {};
   }
   simdjson::dom::parser parser;
   element root;
-  if (const auto parsed = parser.parse(text).get(root); parsed != simdjson::SUCCESS) {
+  if (const auto parsed = parser.parse(*text).get(root); parsed != simdjson::SUCCESS) {
     report(path, std::string("not valid JSON (") + simdjson::error_message(parsed) + ")");
     return {};
   }

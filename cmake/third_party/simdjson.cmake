@@ -1,0 +1,6 @@
+# simdjson's amalgamated build: one source file, every kernel, the best one chosen at run time.
+set(simdjson_dir "${VEXLO_THIRD_PARTY_SOURCES}/simdjson/singleheader")
+add_library(third_party_simdjson STATIC ${simdjson_dir}/simdjson.cpp)
+target_include_directories(third_party_simdjson SYSTEM PUBLIC ${simdjson_dir})
+target_link_libraries(third_party_simdjson PUBLIC Threads::Threads)
+add_library(ThirdParty::simdjson ALIAS third_party_simdjson)
