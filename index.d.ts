@@ -78,8 +78,9 @@ export function getFonts(): string;
  * variable face) whose PostScript name, or else family and style, match; the first one when none
  * does. It is rendered by the font agent (one kept running across previews, restarted should a
  * font crash it), or in this process when the agent cannot be found; a face that cannot be shown
- * fails the same way in both. A preview that failed fails again at once, without a new attempt,
- * until the file changes.
+ * fails the same way in both. A preview that crashes or hangs the agent is tried once more with a
+ * fresh one. A preview the agent could not make (or that crashed or hung the fresh one as well)
+ * fails again at once, without a new attempt, until the file or the agent changes.
  * @param path the font file's path, as getFonts lists it
  * @param fontSize the size in pixels, narrowed to single precision
  * @param postscriptName the face's PostScript name ("" when unknown)

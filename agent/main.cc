@@ -6,15 +6,21 @@
 //                                  the SVG preview of one face on standard output
 //   vexlo_agent --serve            previews as -g makes them, many in one process, for as long as
 //                                  the app keeps descriptor 3 open (see text_tools/preview_serve.h)
+//
+// Every mode ends when the app does (agent_client/agent_lifeline.h).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "agent_client/agent_lifeline.h"
 #include "agent_metadata.h"
 #include "base/files.h"
 #include "process/process_calls.h"
@@ -47,6 +53,32 @@ bool read_all(int fd, std::string& into) {
   }
 }
 
+// A font the parser reads without end, or one made to allocate without end, must fail its own
+// allocations rather than take the machine's memory: the address space is capped far above what
+// any real font needs (a CJK collection's previews and a batch of a hundred files stay well under
+// half a gigabyte), with room for each metadata worker's heap and stack. The app sees such a file
+// as one without faces, or a preview that fails. AddressSanitizer reserves terabytes of address
+// space for itself, so a sanitized build goes without.
+constexpr std::size_t ADDRESS_SPACE_BASE = std::size_t{1} << 30;
+constexpr std::size_t ADDRESS_SPACE_PER_WORKER = std::size_t{256} << 20;
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEXLO_AGENT_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VEXLO_AGENT_UNDER_ASAN 1
+#endif
+
+void cap_address_space(unsigned workers) {
+#ifndef VEXLO_AGENT_UNDER_ASAN
+  static_cast<void>(platform::limit_address_space(ADDRESS_SPACE_BASE + ADDRESS_SPACE_PER_WORKER * workers));
+#else
+  static_cast<void>(workers);
+#endif
+}
+
 // Where standard error is gone there is nobody left to tell.
 void say(std::string_view message) { static_cast<void>(base::write_all(STDERR_FILENO, message)); }
 
@@ -55,13 +87,15 @@ int run_metadata_mode() {
   // mappings, each free would unmap and make the kernel flush the other worker's address cache;
   // kept in the heap, they are reused by the next face. This process ends right after.
   platform::keep_large_blocks_in_heap();
+  const unsigned workers = std::max(1U, std::thread::hardware_concurrency());
+  cap_address_space(workers);
   std::string request;
   if (!read_all(STDIN_FILENO, request)) {
     say("vexlo_agent: cannot read standard input\n");
     static_cast<void>(base::write_all(STDOUT_FILENO, "{}"));
     return 1;
   }
-  const font_lib::AgentReply reply = font_lib::answer_metadata_request(request);
+  const font_lib::AgentReply reply = font_lib::answer_metadata_request(request, workers);
   say(reply.err);
   if (!base::write_all(STDOUT_FILENO, reply.out)) return 1;
   return reply.exit_code;
@@ -72,6 +106,7 @@ int run_preview_mode(int argc, char** argv) {
   // open, and a preview opens several faces. Kept in the heap instead of going back to the system
   // after each face, they cost fresh zeroed pages only once; this process ends right after.
   platform::keep_large_blocks_in_heap();
+  cap_address_space(1);
   bindings::PreviewReply reply;
   try {
     reply = bindings::AnswerPreviewRequest(std::vector<std::string_view>(argv + 1, argv + argc));
@@ -84,17 +119,16 @@ int run_preview_mode(int argc, char** argv) {
   return reply.exit_code;
 }
 
-// A resident agent must not outlive the app: it ends when descriptor 3 ends, which the app's exit
-// brings about, and on Linux it is also killed outright when the app goes, should it be busy with
-// a font that hangs the renderer.
 int run_serve_mode() {
-  platform::end_with_parent();
+  cap_address_space(1);
   return bindings::ServePreviews(bindings::kServeRequestFd, STDOUT_FILENO);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // No agent outlives the app, whichever mode it runs in and whatever it is stuck on.
+  font_lib::end_with_lifeline();
   const auto arg = [&](int i) { return std::string_view(argv[i]); };
   if (argc == 3 && arg(1) == "-m" && arg(2) == "--files_stdin") return run_metadata_mode();
   if (argc >= 2 && arg(1) == "-g") return run_preview_mode(argc, argv);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,9 +16,11 @@
 
 #include "base/files.h"
 #include "base/home_folder.h"
+#include "base/text.h"
 #include "cache_file/font_json_reader.h"
 #include "cache_file/font_json_writer.h"
 #include "catalogue/font_collect.h"
+#include "font_limits.h"
 #include "parsing/bindings.h"
 #include "parsing/font_file_reader.h"
 
@@ -77,17 +80,28 @@ std::vector<FontInfo> read_file(bindings::FontFileReader& reader, const FileFact
 
 }  // namespace
 
-FontMap collect_font_map(const std::vector<std::string>& paths, unsigned workers) {
+FontMap collect_font_map(const std::vector<std::string>& paths, unsigned workers,
+                         std::vector<std::string>* out_of_memory) {
   const FileFacts facts;
   // One slot per path: the workers never share a container, and files of very different sizes
   // even out because each worker takes the next index as soon as it is free.
   std::vector<std::vector<FontInfo>> slots(paths.size());
+  std::vector<char> exhausted(paths.size(), 0);
   std::atomic<std::size_t> next{0};
   auto work = [&] {
-    bindings::FontFileReader reader;
+    std::optional<bindings::FontFileReader> reader;
     for (std::size_t i = next.fetch_add(1, std::memory_order_relaxed); i < paths.size();
          i = next.fetch_add(1, std::memory_order_relaxed)) {
-      slots[i] = read_file(reader, facts, paths[i]);
+      try {
+        if (!reader) reader.emplace();
+        slots[i] = read_file(*reader, facts, paths[i]);
+      } catch (const std::bad_alloc&) {
+        // The file took more memory than the agent may have (the address-space cap). What the
+        // reader held is gone with the exception; the next file starts with a fresh one.
+        slots[i].clear();
+        exhausted[i] = 1;
+        reader.reset();
+      }
     }
   };
   const auto thread_count = std::min<std::size_t>(std::max(workers, 1U), paths.size());
@@ -99,18 +113,41 @@ FontMap collect_font_map(const std::vector<std::string>& paths, unsigned workers
   FontMap fonts;
   fonts.reserve(paths.size());
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (!slots[i].empty()) fonts.insert_or_assign(paths[i], std::move(slots[i]));
+    if (exhausted[i] != 0) {
+      if (out_of_memory != nullptr) out_of_memory->push_back(paths[i]);
+      continue;
+    }
+    fonts.insert_or_assign(paths[i], std::move(slots[i]));
   }
   return fonts;
 }
 
-AgentReply answer_metadata_request(std::string_view request) {
+AgentReply answer_metadata_request(std::string_view request, unsigned workers) {
   const auto paths = read_text_list_json(request);
   if (!paths) {
     return {"{}", "vexlo_agent: standard input is not a JSON array of path strings\n", 1};
   }
-  return {write_font_map_json(collect_font_map(*paths, std::thread::hardware_concurrency())), {},
-          0};
+  std::vector<std::string> out_of_memory;
+  FontMap fonts = collect_font_map(*paths, workers, &out_of_memory);
+  AgentReply reply;
+  // A file over the catalogue's limits would only make the answer long: it is answered as one
+  // without faces, and the reason goes with the answer for the app's log.
+  for (auto& [path, faces] : fonts) {
+    const FontLimit limit = exceeded_font_limit(path, faces);
+    if (limit == FontLimit::none) continue;
+    reply.err += "vexlo_agent: font file left out of the catalogue, it has " + font_limit_text(limit) +
+                 ": " + base::quoted(path) + "\n";
+    faces.clear();
+    faces.shrink_to_fit();
+  }
+  for (const auto& path : out_of_memory) {
+    reply.err += "vexlo_agent: out of memory reading " + base::quoted(path) + "\n";
+    // Alone, the file had all the memory there is: that is a verdict on it. Beside others it may
+    // have lacked only what they took, so it is left out and asked about alone.
+    if (paths->size() == 1) fonts.insert_or_assign(path, std::vector<FontInfo>{});
+  }
+  reply.out = write_font_map_json(fonts);
+  return reply;
 }
 
 }  // namespace font_lib

@@ -1,6 +1,8 @@
 #include "font_limits.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -43,7 +45,9 @@ std::size_t json_bytes_bound(std::string_view path, const std::vector<FontInfo>&
   return bytes;
 }
 
-std::string limit_text(FontLimit limit) {
+}  // namespace
+
+std::string font_limit_text(FontLimit limit) {
   switch (limit) {
     case FontLimit::faces:
       return fmt::format("more than {} faces", MAX_FACES_PER_FILE);
@@ -57,8 +61,6 @@ std::string limit_text(FontLimit limit) {
   return "no limit";
 }
 
-}  // namespace
-
 FontLimit exceeded_font_limit(std::string_view path, const std::vector<FontInfo>& faces) {
   if (faces.size() > MAX_FACES_PER_FILE) return FontLimit::faces;
   for (const auto& face : faces) {
@@ -66,22 +68,65 @@ FontLimit exceeded_font_limit(std::string_view path, const std::vector<FontInfo>
   }
   if (json_bytes_bound(path, faces) <= MAX_JSON_BYTES_PER_FILE) return FontLimit::none;
   // Only a file near the limit pays for writing its faces out.
-  const FontMap alone{{std::string(path), faces}};
-  return write_font_map_json(alone).size() > MAX_JSON_BYTES_PER_FILE ? FontLimit::json_bytes
-                                                                     : FontLimit::none;
+  return font_map_entry_json_bytes(path, faces) > MAX_JSON_BYTES_PER_FILE ? FontLimit::json_bytes
+                                                                          : FontLimit::none;
 }
 
 void drop_fonts_over_limits(FontMap& fonts) {
-  for (auto it = fonts.begin(); it != fonts.end();) {
-    const FontLimit limit = exceeded_font_limit(it->first, it->second);
-    if (limit == FontLimit::none) {
-      ++it;
-      continue;
-    }
-    log()->warn("[fonts] font file left out of the catalogue, it has {}: {}", limit_text(limit),
-                base::quoted(it->first));
-    it = fonts.erase(it);
+  for (auto& [path, faces] : fonts) {
+    const FontLimit limit = exceeded_font_limit(path, faces);
+    if (limit == FontLimit::none) continue;
+    log()->warn("[fonts] font file left out of the catalogue, it has {}: {}", font_limit_text(limit),
+                base::quoted(path));
+    faces.clear();
+    faces.shrink_to_fit();
   }
+}
+
+std::size_t catalogue_json_bytes(const FontMap& fonts) {
+  std::size_t bytes = 2;
+  for (const auto& [path, faces] : fonts) bytes += font_map_entry_json_bytes(path, faces);
+  return bytes;
+}
+
+std::vector<std::string> drop_fonts_over_catalogue_bounds(FontMap& fonts) {
+  std::size_t faces = 0;
+  std::size_t bound = 2;
+  for (const auto& [path, file_faces] : fonts) {
+    faces += file_faces.size();
+    bound += json_bytes_bound(path, file_faces);
+  }
+  std::vector<std::string> dropped;
+  if (faces <= MAX_CATALOGUE_FACES && bound <= MAX_CATALOGUE_JSON_BYTES) return dropped;
+  // Near the bounds by the quick reckoning: the exact sizes decide, largest file first (the
+  // path breaks ties, so the same files go whatever the map's order).
+  struct File {
+    std::size_t bytes;
+    const std::string* path;
+  };
+  std::vector<File> files;
+  files.reserve(fonts.size());
+  std::size_t bytes = 2;
+  for (const auto& [path, file_faces] : fonts) {
+    files.push_back({font_map_entry_json_bytes(path, file_faces), &path});
+    bytes += files.back().bytes;
+  }
+  std::sort(files.begin(), files.end(), [](const File& a, const File& b) {
+    return a.bytes != b.bytes ? a.bytes > b.bytes : *a.path < *b.path;
+  });
+  for (const File& file : files) {
+    if (faces <= MAX_CATALOGUE_FACES && bytes <= MAX_CATALOGUE_JSON_BYTES) break;
+    const auto found = fonts.find(*file.path);
+    log()->warn("[fonts] font file left out of the catalogue, which would go past {} bytes or {} faces "
+                "with it ({} bytes, {} faces): {}",
+                MAX_CATALOGUE_JSON_BYTES, MAX_CATALOGUE_FACES, file.bytes, found->second.size(),
+                base::quoted(*file.path));
+    faces -= found->second.size();
+    bytes -= file.bytes;
+    dropped.push_back(*file.path);
+    fonts.erase(found);
+  }
+  return dropped;
 }
 
 }  // namespace font_lib

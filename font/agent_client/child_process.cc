@@ -11,8 +11,10 @@
 #include <array>
 #include <cerrno>
 #include <ctime>
+#include <string>
 #include <thread>
 
+#include "agent_client/agent_lifeline.h"
 #include "process/process_calls.h"
 
 namespace font_lib {
@@ -90,12 +92,36 @@ void kill_group(pid_t pid) noexcept {
   if (::kill(-pid, SIGKILL) != 0) ::kill(pid, SIGKILL);
 }
 
-// Starts `argv` (looked up on PATH, with our environment) with `actions` applied; 0 or the error
-// number. A group of its own lets a time-out take down what the child started too (a shell's own
-// children would otherwise hold the pipes open and outlive us). The signal state is reset so that
-// a host which blocks signals or ignores SIGPIPE does not pass that on to the helper.
-int spawn_in_own_group(const std::vector<std::string>& argv,
-                       const posix_spawn_file_actions_t& actions, pid_t& pid) {
+// Our environment, with the lifeline's descriptor named (agent_lifeline.h) in place of any value
+// the variable had.
+class ChildEnvironment {
+ public:
+  explicit ChildEnvironment(int lifeline_fd)
+      : entry_(std::string(AGENT_LIFELINE_VARIABLE) + '=' + std::to_string(lifeline_fd)) {
+    const std::string_view name = std::string_view(entry_).substr(0, AGENT_LIFELINE_VARIABLE.size() + 1);
+    for (char** variable = platform::process_environment(); variable != nullptr && *variable != nullptr;
+         ++variable) {
+      if (!std::string_view(*variable).starts_with(name)) pointers_.push_back(*variable);
+    }
+    pointers_.push_back(entry_.data());
+    pointers_.push_back(nullptr);
+  }
+  [[nodiscard]] char** get() noexcept { return pointers_.data(); }
+
+ private:
+  std::string entry_;
+  std::vector<char*> pointers_;
+};
+
+// Starts `argv` (looked up on PATH, with our environment and the lifeline on `lifeline_fd`) with
+// `actions` applied; 0 or the error number. The child gets descriptors 0 to `lifeline_fd` and no
+// other of ours. A group of its own lets a time-out take down what the child started too (a
+// shell's own children would otherwise hold the pipes open and outlive us). The signal state is
+// reset so that a host which blocks signals or ignores SIGPIPE does not pass that on to the helper.
+int spawn_in_own_group(const std::vector<std::string>& argv, posix_spawn_file_actions_t& actions,
+                       int lifeline_fd, pid_t& pid) {
+  short flags = POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (const int error = platform::pass_only_first_descriptors(&actions, &flags, lifeline_fd + 1)) return error;
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t no_signals;
@@ -106,14 +132,13 @@ int spawn_in_own_group(const std::vector<std::string>& argv,
   posix_spawnattr_setsigmask(&attributes, &no_signals);
   posix_spawnattr_setsigdefault(&attributes, &default_signals);
   posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(&attributes, flags);
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
-  const int spawned =
-      posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), platform::process_environment());
+  ChildEnvironment environment(lifeline_fd);
+  const int spawned = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environment.get());
   posix_spawnattr_destroy(&attributes);
   return spawned;
 }
@@ -165,7 +190,9 @@ ChildOutput run_child(const std::vector<std::string>& argv, std::string_view inp
   Pipe in;
   Pipe out;
   Pipe err;
-  if (argv.empty() || !in.ok() || !out.ok() || !err.ok()) {
+  // Its write end stays with us until the child is reaped (agent_lifeline.h).
+  Pipe lifeline;
+  if (argv.empty() || !in.ok() || !out.ok() || !err.ok() || !lifeline.ok()) {
     result.start_error = std::make_error_code(argv.empty() ? std::errc::invalid_argument
                                                            : std::errc::too_many_files_open);
     return result;
@@ -175,8 +202,9 @@ ChildOutput run_child(const std::vector<std::string>& argv, std::string_view inp
   posix_spawn_file_actions_adddup2(&actions, in.read_end(), STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out.write_end(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err.write_end(), STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, lifeline.read_end(), ONE_SHOT_LIFELINE_FD);
   pid_t pid = -1;
-  const int spawned = spawn_in_own_group(argv, actions, pid);
+  const int spawned = spawn_in_own_group(argv, actions, ONE_SHOT_LIFELINE_FD, pid);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     result.start_error = std::error_code(spawned, std::generic_category());
@@ -187,6 +215,7 @@ ChildOutput run_child(const std::vector<std::string>& argv, std::string_view inp
   in.close_read();
   out.close_write();
   err.close_write();
+  lifeline.close_read();
   ::fcntl(in.write_end(), F_SETFL, O_NONBLOCK);
   if (input.empty()) in.close_write();
 
@@ -282,6 +311,7 @@ void ResidentChild::close_pipes() noexcept {
   close_fd(requests_);
   close_fd(replies_);
   close_fd(errors_);
+  close_fd(lifeline_);
 }
 
 void ResidentChild::stop() noexcept {
@@ -313,7 +343,8 @@ ResidentChild::Start ResidentChild::start(const std::vector<std::string>& argv, 
   Pipe requests;
   Pipe replies;
   Pipe errors;
-  if (argv.empty() || !requests.ok() || !replies.ok() || !errors.ok()) {
+  Pipe lifeline;
+  if (argv.empty() || !requests.ok() || !replies.ok() || !errors.ok() || !lifeline.ok()) {
     result.error = std::make_error_code(argv.empty() ? std::errc::invalid_argument : std::errc::too_many_files_open);
     return result;
   }
@@ -323,8 +354,9 @@ ResidentChild::Start ResidentChild::start(const std::vector<std::string>& argv, 
   posix_spawn_file_actions_adddup2(&actions, replies.write_end(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, errors.write_end(), STDERR_FILENO);
   posix_spawn_file_actions_adddup2(&actions, requests.read_end(), 3);
+  posix_spawn_file_actions_adddup2(&actions, lifeline.read_end(), RESIDENT_LIFELINE_FD);
   pid_t pid = -1;
-  const int spawned = spawn_in_own_group(argv, actions, pid);
+  const int spawned = spawn_in_own_group(argv, actions, RESIDENT_LIFELINE_FD, pid);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     result.error = std::error_code(spawned, std::generic_category());
@@ -335,16 +367,21 @@ ResidentChild::Start ResidentChild::start(const std::vector<std::string>& argv, 
   requests.close_read();
   replies.close_write();
   errors.close_write();
+  lifeline.close_read();
   // Ours are taken out of the Pipe objects so that they stay open.
   requests_ = ::fcntl(requests.write_end(), F_DUPFD_CLOEXEC, 0);
   replies_ = ::fcntl(replies.read_end(), F_DUPFD_CLOEXEC, 0);
   errors_ = ::fcntl(errors.read_end(), F_DUPFD_CLOEXEC, 0);
-  if (requests_ < 0 || replies_ < 0 || errors_ < 0) {
+  lifeline_ = ::fcntl(lifeline.write_end(), F_DUPFD_CLOEXEC, 0);
+  if (requests_ < 0 || replies_ < 0 || errors_ < 0 || lifeline_ < 0) {
     result.error = last_error();
     stop();
     return result;
   }
   ::fcntl(errors_, F_SETFL, O_NONBLOCK);
+  // A request is written against the exchange's deadline, never blocking on a helper that has
+  // stopped reading.
+  ::fcntl(requests_, F_SETFL, O_NONBLOCK);
 
   const auto deadline = std::chrono::steady_clock::now() + time_limit;
   std::string received;
@@ -418,8 +455,22 @@ ResidentChild::Exchange ResidentChild::exchange(std::string_view request, std::c
   {
     SigpipeBlock no_sigpipe;
     while (!request.empty()) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        // Stopped, or busy elsewhere: not taking its requests is as good as not answering them.
+        result.timed_out = true;
+        stop();
+        return result;
+      }
+      pollfd watch{requests_, POLLOUT, 0};
+      const int polled = ::poll(&watch, 1, poll_wait(deadline));
+      if (polled < 0 && errno != EINTR) {
+        result.error = last_error();
+        stop();
+        return result;
+      }
+      if (polled <= 0) continue;
       const ssize_t written = ::write(requests_, request.data(), request.size());
-      if (written < 0 && errno == EINTR) continue;
+      if (written < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (written < 0) {
         // Gone before it could take the request (a pipe closed by its death): it died.
         if (errno == EPIPE) {

@@ -35,18 +35,20 @@ struct OutputCaps {
 // Starts `argv` (looked up on PATH when argv[0] has no slash) with the caller's environment and
 // working folder, writes `input` to its standard input while collecting both outputs, and waits
 // for it to exit. The child leads a process group of its own: past `time_limit` the whole group
-// is killed (a script's own children too), the child is reaped and `timed_out` is set.
+// is killed (a script's own children too), the child is reaped and `timed_out` is set. The child
+// holds its standard streams and, on descriptor 3, a lifeline that ends with our process
+// (agent_lifeline.h); no other descriptor of ours.
 [[nodiscard]] ChildOutput run_child(const std::vector<std::string>& argv, std::string_view input,
                                     std::optional<std::chrono::milliseconds> time_limit,
                                     OutputCaps caps = {});
 
 // A helper kept running across exchanges, for work where starting a process would cost more than
-// the work itself. Requests go to the helper's descriptor 3; its standard input is /dev/null, so a
-// program that does not know the exchange sees an empty input and ends. Like run_child's, the
-// helper leads a process group of its own, and each exchange has a time limit past which the group
-// is killed. Our ends of the pipes are closed on exec, so no other program we start holds them,
-// and the helper sees its requests end when we exit, however we exit. Not thread-safe: one
-// exchange at a time.
+// the work itself. Requests go to the helper's descriptor 3, its lifeline is descriptor 4; its
+// standard input is /dev/null, so a program that does not know the exchange sees an empty input
+// and ends. Like run_child's, the helper leads a process group of its own, and each exchange has a
+// time limit past which the group is killed, writing the request included. Our ends of the pipes
+// are closed on exec, so no other program we start holds them, and the helper sees its requests
+// and its lifeline end when we exit, however we exit. Not thread-safe: one exchange at a time.
 class ResidentChild {
  public:
   // How much of a reply has arrived: nothing while its size is not known yet, else the size of
@@ -101,6 +103,7 @@ class ResidentChild {
   int requests_ = -1;
   int replies_ = -1;
   int errors_ = -1;
+  int lifeline_ = -1;  // the write end the helper's lifeline hangs on (agent_lifeline.h)
 };
 
 }  // namespace font_lib

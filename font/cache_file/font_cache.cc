@@ -11,6 +11,7 @@
 #include "cache_file/font_json_writer.h"
 #include "cache_file/temporary_files.h"
 #include "catalogue/font_log.h"
+#include "font_limits.h"
 
 namespace font_lib {
 
@@ -70,6 +71,22 @@ std::optional<Cache> Cache::read_from_disk() {
     log()->warn("[fonts] cache versions don't match: {} != {}", cache->version, CACHE_VERSION);
     return std::nullopt;
   }
+  // No write of ours holds an empty list: one edited in would keep its file from being read
+  // again, so the file is unstamped and read at the first update.
+  const std::size_t entries = cache->fonts.size();
+  std::erase_if(cache->fonts, [&](const auto& entry) {
+    if (!entry.second.empty()) return false;
+    cache->fonts_cached_at.erase(entry.first);
+    cache->fonts_read_from.erase(entry.first);
+    log()->info("[fonts] {} is listed without faces; it is read again.", entry.first);
+    return true;
+  });
+  // A catalogue written by a version without a bound on the whole may be too large for a
+  // JavaScript string; its largest files go, and stay stamped, so they are not read again.
+  for (const auto& dropped : drop_fonts_over_catalogue_bounds(cache->fonts)) {
+    if (cache->modified_fonts) cache->modified_fonts->erase(dropped);
+  }
+  if (cache->fonts.size() != entries) cache->memo.unsaved = true;
   return cache;
 }
 

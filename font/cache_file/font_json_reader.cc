@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include <simdjson.h>
 
@@ -17,32 +18,13 @@ namespace od = simdjson::ondemand;
 
 bool read_number(od::value value, double& out);
 
-// simdjson's On-Demand front end checks only what is read, so every value is read or walked
-// through whole (`skip_value`): a malformed value behind an unknown key still refuses the file.
-bool skip_value(od::value value) {
-  od::json_type type{};
-  if (value.type().get(type)) return false;
+// Nesting beyond this refuses the whole document. The catalogue's own documents need six levels;
+// the limit only matters for values behind keys the reader skips, which a damaged cache file or a
+// broken agent may nest as deep as it likes.
+constexpr std::int32_t MAX_DEPTH = 1024;
+
+bool skip_scalar(od::value value, od::json_type type) {
   switch (type) {
-    case od::json_type::object: {
-      od::object object;
-      if (value.get_object().get(object)) return false;
-      for (auto field_result : object) {
-        od::field field;
-        std::string_view key;
-        if (std::move(field_result).get(field) || field.unescaped_key().get(key)) return false;
-        if (!skip_value(field.value())) return false;
-      }
-      return true;
-    }
-    case od::json_type::array: {
-      od::array array;
-      if (value.get_array().get(array)) return false;
-      for (auto element : array) {
-        od::value item;
-        if (std::move(element).get(item) || !skip_value(item)) return false;
-      }
-      return true;
-    }
     case od::json_type::number: {
       double number = 0;
       return read_number(value, number);
@@ -59,8 +41,81 @@ bool skip_value(od::value value) {
       bool is_null = false;
       return !value.is_null().get(is_null) && is_null;
     }
+    case od::json_type::object:
+    case od::json_type::array:
+      break;
   }
   return false;
+}
+
+// One open object or array of a value being skipped, and where its walk stands.
+struct OpenContainer {
+  bool is_object = false;
+  bool started = false;  // an element was taken; the iterator moves past it next
+  od::object_iterator field_at, fields_end;
+  od::array_iterator element_at, elements_end;
+};
+
+// simdjson's On-Demand front end checks only what is read, so every value is read or walked
+// through whole: a malformed value behind an unknown key still refuses the file. The walk keeps
+// its open containers on a list of its own rather than on the call stack, so no nesting can
+// exhaust the stack of whichever thread reads (a worker's is far smaller than the main one's).
+bool skip_value(od::value value) {
+  std::vector<OpenContainer> open;
+  od::value current = value;
+  bool pending = true;  // `current` is yet to be walked
+  for (;;) {
+    if (pending) {
+      pending = false;
+      od::json_type type{};
+      if (current.type().get(type)) return false;
+      if (type == od::json_type::object || type == od::json_type::array) {
+        if (current.current_depth() > MAX_DEPTH) return false;
+        OpenContainer container;
+        container.is_object = type == od::json_type::object;
+        if (container.is_object) {
+          od::object object;
+          if (current.get_object().get(object) || object.begin().get(container.field_at) ||
+              object.end().get(container.fields_end)) {
+            return false;
+          }
+        } else {
+          od::array array;
+          if (current.get_array().get(array) || array.begin().get(container.element_at) ||
+              array.end().get(container.elements_end)) {
+            return false;
+          }
+        }
+        open.push_back(container);
+      } else if (!skip_scalar(current, type)) {
+        return false;
+      }
+    }
+    if (open.empty()) return true;
+    OpenContainer& top = open.back();
+    if (top.is_object) {
+      if (top.started) ++top.field_at;
+      top.started = true;
+      if (!(top.field_at != top.fields_end)) {
+        open.pop_back();
+        continue;
+      }
+      od::field field;
+      std::string_view key;
+      if ((*top.field_at).get(field) || field.unescaped_key().get(key)) return false;
+      current = field.value();
+      pending = true;
+    } else {
+      if (top.started) ++top.element_at;
+      top.started = true;
+      if (!(top.element_at != top.elements_end)) {
+        open.pop_back();
+        continue;
+      }
+      if ((*top.element_at).get(current)) return false;
+      pending = true;
+    }
+  }
 }
 
 // Integers take only numbers without fraction or exponent that fit; -0 counts as 0.
@@ -343,14 +398,47 @@ bool read_time(od::value value, CacheTime& time) {
   return true;
 }
 
-enum class CacheKey : std::uint8_t { Fonts, FontsCachedAt, Version, ModifiedAt, ModifiedFonts };
+// A file's identity is five integers in a row: device, inode, size, and the status-change time's
+// seconds and nanoseconds; a file the agent failed on has the agent's five after its own. Kept on
+// one line each, so that the map costs little more than its paths.
+constexpr std::size_t IDENTITY_FIELDS = 5;
 
-constexpr std::array<Member<CacheKey>, 5> CACHE_MEMBERS = {{
+bool read_identity_field(od::value value, std::size_t index, FileIdentity& identity) {
+  switch (index) {
+    case 0: return read_integer(value, identity.device);
+    case 1: return read_integer(value, identity.inode);
+    case 2: return read_integer(value, identity.size);
+    case 3: return read_integer(value, identity.changed_secs);
+    case 4: return read_integer(value, identity.changed_nanos);
+    default: return false;
+  }
+}
+
+bool read_read_from(od::value value, ReadFrom& read_from) {
+  od::array array;
+  if (value.get_array().get(array)) return false;
+  std::size_t count = 0;
+  FileIdentity agent;
+  for (auto element : array) {
+    od::value item;
+    if (std::move(element).get(item)) return false;
+    FileIdentity& identity = count < IDENTITY_FIELDS ? read_from.file : agent;
+    if (!read_identity_field(item, count % IDENTITY_FIELDS, identity) || ++count > 2 * IDENTITY_FIELDS) return false;
+  }
+  if (count != IDENTITY_FIELDS && count != 2 * IDENTITY_FIELDS) return false;
+  if (count == 2 * IDENTITY_FIELDS) read_from.failed_agent = agent;
+  return true;
+}
+
+enum class CacheKey : std::uint8_t { Fonts, FontsCachedAt, Version, ModifiedAt, ModifiedFonts, ReadFrom };
+
+constexpr std::array<Member<CacheKey>, 6> CACHE_MEMBERS = {{
     {"fonts", CacheKey::Fonts},
     {"fonts_cached_at", CacheKey::FontsCachedAt},
     {"version", CacheKey::Version},
     {"modified_at", CacheKey::ModifiedAt, false},
     {"modified_fonts", CacheKey::ModifiedFonts, false},
+    {"fonts_read_from", CacheKey::ReadFrom, false},
 }};
 
 bool read_cache(od::value value, Cache& cache) {
@@ -368,6 +456,9 @@ bool read_cache(od::value value, Cache& cache) {
         if (!read_null(member, is_null)) return false;
         cache.modified_fonts.reset();
         return is_null || read_font_map(member, cache.modified_fonts.emplace());
+      case CacheKey::ReadFrom:
+        if (!read_null(member, is_null)) return false;
+        return is_null || read_map(member, cache.fonts_read_from, read_read_from);
     }
     return false;
   });

@@ -74,6 +74,9 @@ class Writer {
 
   void null() { out_ += "null"; }
 
+  // A value already written out, such as a short row of numbers kept on one line.
+  void raw(std::string_view text) { out_ += text; }
+
   void floating(float value);
 
  private:
@@ -207,18 +210,43 @@ void write_face(Writer& w, const FontInfo& face) {
   w.end_object();
 }
 
+void write_entry(Writer& w, std::string_view path, const std::vector<FontInfo>& faces) {
+  w.key(path);
+  w.begin_array();
+  for (const auto& face : faces) {
+    w.item();
+    write_face(w, face);
+  }
+  w.end_array();
+}
+
 void write_font_map(Writer& w, const FontMap& fonts) {
   w.begin_object();
-  for (const auto& [path, faces] : fonts) {
-    w.key(path);
-    w.begin_array();
-    for (const auto& face : faces) {
-      w.item();
-      write_face(w, face);
-    }
-    w.end_array();
-  }
+  for (const auto& [path, faces] : fonts) write_entry(w, path, faces);
   w.end_object();
+}
+
+// A file's identity and, where the agent failed on it, the agent's: integers on one line (see the
+// reader), so that the map costs little more than its paths.
+void write_read_from(Writer& w, const ReadFrom& read_from) {
+  const auto add = [&](const FileIdentity& identity) {
+    w.integer(identity.device);
+    w.raw(", ");
+    w.integer(identity.inode);
+    w.raw(", ");
+    w.integer(identity.size);
+    w.raw(", ");
+    w.integer(identity.changed_secs);
+    w.raw(", ");
+    w.integer(identity.changed_nanos);
+  };
+  w.raw("[");
+  add(read_from.file);
+  if (read_from.failed_agent) {
+    w.raw(", ");
+    add(*read_from.failed_agent);
+  }
+  w.raw("]");
 }
 
 std::size_t size_hint(const FontMap& fonts) {
@@ -241,9 +269,20 @@ std::string write_font_map_json(const FontMap& fonts) {
   return std::move(w).take();
 }
 
+std::size_t font_map_entry_json_bytes(std::string_view path, const std::vector<FontInfo>& faces) {
+  Writer w(0);
+  w.begin_object();
+  write_entry(w, path, faces);
+  w.end_object();
+  // Less the map's own braces and the line break before the closing one; plus the comma that
+  // separates it from a neighbour.
+  return std::move(w).take().size() - 3 + 1;
+}
+
 std::optional<std::string> write_cache_json(const Cache& cache) {
   std::size_t hint = size_hint(cache.fonts) + 256;
   for (const auto& [path, when] : cache.fonts_cached_at) hint += path.size() + 96;
+  for (const auto& [path, read_from] : cache.fonts_read_from) hint += path.size() + 72;
   if (cache.modified_fonts) hint += size_hint(*cache.modified_fonts);
   Writer w(hint);
   w.begin_object();
@@ -275,6 +314,16 @@ std::optional<std::string> write_cache_json(const Cache& cache) {
     write_font_map(w, *cache.modified_fonts);
   } else {
     w.null();
+  }
+  // Only where there is something to say, so that an empty catalogue reads as it always did.
+  if (!cache.fonts_read_from.empty()) {
+    w.key("fonts_read_from");
+    w.begin_object();
+    for (const auto& [path, read_from] : cache.fonts_read_from) {
+      w.key(path);
+      write_read_from(w, read_from);
+    }
+    w.end_object();
   }
   w.end_object();
   return std::move(w).take();

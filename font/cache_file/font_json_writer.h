@@ -2,8 +2,10 @@
 // final new line. The same text serves the cache file, the JavaScript results and the agent.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cache_file/font_cache.h"
@@ -12,6 +14,10 @@
 namespace font_lib {
 
 [[nodiscard]] std::string write_font_map_json(const FontMap& fonts);
+
+// What one entry adds to the text of a FontMap, separator included, without writing the map.
+[[nodiscard]] std::size_t font_map_entry_json_bytes(std::string_view path,
+                                                    const std::vector<FontInfo>& faces);
 
 // Nothing when a time in `fonts_cached_at` lies before 1970; nothing else makes it fail.
 [[nodiscard]] std::optional<std::string> write_cache_json(const Cache& cache);

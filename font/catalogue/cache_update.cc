@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/file_stamp.h"
 #include "cache_file/font_cache.h"
 #include "cache_file/font_json_writer.h"
 #include "catalogue/font_collect.h"
@@ -45,23 +46,28 @@ bool changed_since(const FileTime& file, const CacheTime& stamp) {
   return CacheTime(file.secs, file.nanos) > stamp;
 }
 
-// The status times of every path, on two threads for long lists: the queries are the floor of
-// an update that finds nothing changed.
-std::vector<FileTime> file_status_times(const std::vector<std::string>& paths) {
-  std::vector<FileTime> times(paths.size());
+FileTime change_time(const std::optional<base::FileStamp>& file) {
+  if (!file) return {};
+  return {file->changed_s, static_cast<std::uint32_t>(file->changed_ns), true};
+}
+
+// The status of every path, on two threads for long lists: the queries are the floor of an
+// update that finds nothing changed.
+std::vector<std::optional<base::FileStamp>> file_stamps(const std::vector<std::string>& paths) {
+  std::vector<std::optional<base::FileStamp>> stamps(paths.size());
   const auto query = [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) times[i] = file_status_time(paths[i]);
+    for (std::size_t i = begin; i < end; ++i) stamps[i] = base::file_stamp(paths[i]);
   };
   constexpr std::size_t SHARED_FROM = 2048;
   if (paths.size() < SHARED_FROM || std::thread::hardware_concurrency() < 2) {
     query(0, paths.size());
-    return times;
+    return stamps;
   }
   const std::size_t half = paths.size() / 2;
   std::thread other(query, half, paths.size());
   query(0, half);
   other.join();
-  return times;
+  return stamps;
 }
 
 // Whole seconds of the system clock, or nothing when it stands at or before 1970.
@@ -80,34 +86,56 @@ bool is_reported_as_modified(std::string_view path) {
 }
 
 bool Cache::should_update_cached_font(const std::string& path) const {
-  return should_update_cached_font(path, file_status_time(path));
+  AgentProgram agent;
+  return should_update_cached_font(path, base::file_stamp(path), cache_time_now(), agent);
 }
 
-bool Cache::should_update_cached_font(const std::string& path, const FileTime& file) const {
-  if (const auto hung = memo.timed_out.find(path); hung != memo.timed_out.end()) {
-    if (hung->second == file) return false;
-  }
+bool Cache::should_update_cached_font(const std::string& path,
+                                      const std::optional<base::FileStamp>& file,
+                                      const CacheTime& now, AgentProgram& agent) const {
   const auto cached = fonts_cached_at.find(path);
   if (cached == fonts_cached_at.end()) {
     log()->info("[fonts] font_cache doesn't contain: {}.", path);
     return true;
   }
   if (cached->second.secs < 0) return false;
-  const std::int64_t file_seconds = file.ok ? file.secs : 0;
-  if (!changed_since(file, cached->second)) return false;
-
-  if (const auto found = fonts.find(path); found != fonts.end()) {
-    if (found->second.empty()) return false;
-    const std::int64_t recorded = found->second.front().modified_at;
-    if (file_seconds != recorded) {
-      log()->info("[fonts] {} is not equal to {}: {}", file_seconds, recorded, path);
+  // A stamp taken while the clock ran ahead would hide every change made before the clock
+  // caught up with it.
+  if (cached->second > now) {
+    log()->info("[fonts] stamp {}.{:09} lies after now, {}.{:09}: {}", cached->second.secs,
+                cached->second.nanos, now.secs, now.nanos, path);
+    return true;
+  }
+  const FileTime time = change_time(file);
+  const std::int64_t file_seconds = time.ok ? time.secs : 0;
+  if (changed_since(time, cached->second)) {
+    if (const auto found = fonts.find(path); found != fonts.end() && !found->second.empty()) {
+      const std::int64_t recorded = found->second.front().modified_at;
+      if (file_seconds != recorded) {
+        log()->info("[fonts] {} is not equal to {}: {}", file_seconds, recorded, path);
+      } else {
+        log()->info("[fonts] {}.{:09} is after {}.{:09}: {}", time.secs, time.nanos,
+                    cached->second.secs, cached->second.nanos, path);
+      }
     } else {
-      log()->info("[fonts] {}.{:09} is after {}.{:09}: {}", file.secs, file.nanos,
-                  cached->second.secs, cached->second.nanos, path);
+      log()->info("[fonts] {} is after {}: {}", file_seconds, cached->second.secs, path);
     }
     return true;
   }
-  log()->info("[fonts] {} is after {}: {}", file_seconds, cached->second.secs, path);
+  const auto read_from = fonts_read_from.find(path);
+  if (read_from == fonts_read_from.end()) return false;
+  // Another file at the path (a link pointed elsewhere, a folder swapped in, an older file moved
+  // over it) or this one changed in place within its time's tick: its times alone may not tell.
+  if (!file || file_identity(*file) != read_from->second.file) {
+    log()->info("[fonts] the file at {} is not the one last read", path);
+    return true;
+  }
+  const auto& failed_agent = read_from->second.failed_agent;
+  if (!failed_agent) return false;
+  // Without an agent at hand a file an agent failed on is not read in this process either.
+  const auto& current_agent = agent.identity();
+  if (!current_agent || *current_agent == *failed_agent) return false;
+  log()->info("[fonts] the font agent changed since it failed on {}", path);
   return true;
 }
 
@@ -124,58 +152,85 @@ void Cache::update_cache_if_needed() {
   const std::vector<std::string>& listed = memo.listing.current(relisted);
   log()->info("[fonts] found {} paths on disk", listed.size());
 
-  // Only keys of `fonts` can vanish, and they need looking at only when the listing or `fonts`
-  // moved since they were last found listed.
+  // Only paths the catalogue keeps can vanish, and they need looking at only when the listing or
+  // the catalogue moved since they were last found listed.
   std::vector<std::string> vanished;
   if (relisted || memo.keys_checked_at != memo.fonts_generation) {
     const std::unordered_set<std::string_view> on_disk(listed.begin(), listed.end());
     for (const auto& [path, faces] : fonts) {
       if (!on_disk.contains(path)) vanished.push_back(path);
     }
-  }
-  for (const auto& path : vanished) {
-    fonts.erase(path);
-    fonts_cached_at.erase(path);
-    log()->info("[fonts] removed {} from font_cache.", path);
+    for (const auto& path : vanished) {
+      fonts.erase(path);
+      fonts_cached_at.erase(path);
+      fonts_read_from.erase(path);
+      log()->info("[fonts] removed {} from font_cache.", path);
+    }
+    // Stamps of files that had no faces and are gone: kept, they would grow with every file
+    // that ever passed through the font folders.
+    const std::size_t stamps = fonts_cached_at.size() + fonts_read_from.size();
+    std::erase_if(fonts_cached_at, [&](const auto& entry) { return !on_disk.contains(entry.first); });
+    std::erase_if(fonts_read_from, [&](const auto& entry) { return !on_disk.contains(entry.first); });
+    if (fonts_cached_at.size() + fonts_read_from.size() != stamps) memo.unsaved = true;
   }
 
-  const std::vector<FileTime> times = file_status_times(listed);
+  const std::vector<std::optional<base::FileStamp>> files = file_stamps(listed);
+  const CacheTime now = cache_time_now();
+  AgentProgram agent;
   std::vector<std::string> selected;
   for (std::size_t i = 0; i < listed.size(); ++i) {
-    if (should_update_cached_font(listed[i], times[i])) selected.push_back(listed[i]);
+    if (should_update_cached_font(listed[i], files[i], now, agent)) {
+      selected.push_back(listed[i]);
+    } else if (files[i] && !fonts_read_from.contains(listed[i]) && fonts_cached_at.contains(listed[i])) {
+      // Stamped by a version that kept no identities, and unchanged by its times: from here on
+      // its identity tells as well.
+      fonts_read_from.insert_or_assign(listed[i], ReadFrom{file_identity(*files[i]), std::nullopt});
+      memo.unsaved = true;
+    }
   }
+  const auto save_unsaved = [&] {
+    if (!memo.unsaved) return;
+    save_to_disk();
+    memo.unsaved = false;
+  };
   if (vanished.empty() && selected.empty()) {
     memo.keys_checked_at = memo.fonts_generation;
+    save_unsaved();
     return;
   }
   ++memo.fonts_generation;
 
-  cache_fonts(selected);
+  const std::vector<std::string> decided = cache_fonts(selected);
   // A file whose time moved while it was being collected may have been read half old, half new:
   // its stamp becomes its time from before, so that the next update collects it again.
-  const std::vector<FileTime> after = file_status_times(selected);
+  const std::vector<std::optional<base::FileStamp>> after = file_stamps(selected);
   for (std::size_t i = 0, k = 0; i < listed.size() && k < selected.size(); ++i) {
     if (listed[i] != selected[k]) continue;
-    const FileTime& before = times[i];
-    if (after[k] != before && before.ok) {
+    const FileTime before = change_time(files[i]);
+    if (change_time(after[k]) != before && before.ok) {
       if (const auto stamp = fonts_cached_at.find(selected[k]); stamp != fonts_cached_at.end()) {
         stamp->second = std::min(stamp->second, CacheTime(before.secs, before.nanos));
       }
     }
     ++k;
   }
-  // Written before the change is recorded below, so the file keeps the previous change's record;
-  // a restarted app reports that one until it sees a change of its own.
-  save_to_disk();
-  if (const auto now = seconds_now()) modified_at = *now;
+  // Nothing was decided (the agent could not be used) and nothing went: no change to record.
+  if (vanished.empty() && decided.empty()) {
+    save_unsaved();
+    return;
+  }
+  if (const auto seconds = seconds_now()) modified_at = *seconds;
   FontMap changed;
-  for (const auto& path : selected) {
+  for (const auto& path : decided) {
     if (!is_reported_as_modified(path)) continue;
     if (const auto found = fonts.find(path); found != fonts.end()) {
       changed.insert_or_assign(path, found->second);
     }
   }
   modified_fonts = std::move(changed);
+  // Written once the change is recorded, so that a restarted app reports this change.
+  save_to_disk();
+  memo.unsaved = false;
 }
 
 }  // namespace font_lib

@@ -3,6 +3,8 @@
 // without the agent.
 #include "catalogue/font_preview.h"
 
+#include <sys/wait.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -43,17 +45,17 @@ bool is_blank(std::string_view text) {
   return true;
 }
 
-using Failure = base::unexpected<FontError>;
+using Unexpected = base::unexpected<FontError>;
 
-Failure svg_failure(std::string message, std::optional<std::error_code> cause = std::nullopt) {
-  return Failure(FontError::failed_to_generate_svg({std::move(message), cause}));
+Unexpected svg_failure(std::string message, std::optional<std::error_code> cause = std::nullopt) {
+  return Unexpected(FontError::failed_to_generate_svg({std::move(message), cause}));
 }
 
-Failure too_large() {
+Unexpected too_large() {
   return svg_failure("process returned an SVG of more than " + std::to_string(MAX_SVG_BYTES) + " bytes");
 }
 
-Failure agent_failure(std::string what, std::error_code cause) {
+Unexpected agent_failure(std::string what, std::error_code cause) {
   return svg_failure(std::move(what) + ": " + cause.message(), cause);
 }
 
@@ -74,28 +76,44 @@ std::vector<std::string> preview_arguments(const std::string& file,
 // A failed preview is not tried again until the file's stamp (or the agent's) changes.
 using FileStamp = base::FileStamp;
 
-// How a preview run ended; a lasting outcome is one the same file gives again.
+// Who a failed preview speaks for. Only the agent's own answer about the font (its message, an
+// empty or oversized document) is a lasting failure, given again without a run until the file
+// or the agent changes. A crash or a time-out may be the font's doing or not (the agent killed or
+// stopped from outside, or ended with its parent); it counts only once a fresh agent has failed
+// the same way. A start or a wait that failed is this moment's, never the font's.
+enum class Failure : std::uint8_t { None, Answer, Crash, Moment };
+
 struct Outcome {
   base::Result<std::string, FontError> svg{std::string()};
-  bool lasting = true;
+  Failure failure = Failure::None;
+};
+
+// One run's output; `broke` when the resident agent died or broke the exchange before its reply.
+struct PreviewRun {
+  ChildOutput output;
+  bool broke = false;
 };
 
 // What the agent's output says, whether it ran for this preview alone or as the resident agent.
-Outcome interpret(const ChildOutput& run, std::chrono::milliseconds limit) {
-  // The agent could not be started or watched: a matter of this moment, not of the file.
-  if (run.start_error) return {agent_failure("failed to start the font agent", run.start_error), false};
+Outcome interpret(const PreviewRun& preview, std::chrono::milliseconds limit) {
+  const ChildOutput& run = preview.output;
+  if (run.start_error) {
+    return {agent_failure("failed to start the font agent", run.start_error), Failure::Moment};
+  }
   if (run.timed_out) {
     return {svg_failure("the font agent did not finish within " + std::to_string(limit.count()) +
                             " ms and was stopped",
-                        std::make_error_code(std::errc::timed_out))};
+                        std::make_error_code(std::errc::timed_out)),
+            Failure::Crash};
   }
-  if (run.wait_error) return {agent_failure("failed to wait for the font agent", run.wait_error), false};
+  if (run.wait_error) return {agent_failure("failed to wait for the font agent", run.wait_error), Failure::Moment};
   // Whatever the exit status, a message means failure and an SVG without one means success.
+  const bool crashed = preview.broke || WIFSIGNALED(run.wait_status);
   std::string message = base::utf8_lossy(run.err);
-  if (!message.empty()) return {svg_failure(std::move(message))};
-  if (run.out_overflowed) return {too_large()};
+  if (!message.empty()) return {svg_failure(std::move(message)), crashed ? Failure::Crash : Failure::Answer};
+  if (run.out_overflowed) return {too_large(), Failure::Answer};
   std::string svg = base::utf8_lossy(run.out);
-  if (is_blank(svg)) return {svg_failure("process returned empty SVG")};
+  if (is_blank(svg)) return {svg_failure("process returned empty SVG"), crashed ? Failure::Crash : Failure::Answer};
   return {std::move(svg)};
 }
 
@@ -122,9 +140,9 @@ ResidentAgent& resident_agent() {
 }
 
 // The resident agent's answer, or nothing when the preview is to run in an agent of its own.
-std::optional<ChildOutput> ask_resident(const AgentCommand& command, const FileStamp& program,
-                                        const std::vector<std::string>& args, long face_hint,
-                                        std::chrono::milliseconds limit) {
+std::optional<PreviewRun> ask_resident(const AgentCommand& command, const FileStamp& program,
+                                       const std::vector<std::string>& args, long face_hint,
+                                       std::chrono::milliseconds limit) {
   ResidentAgent& agent = resident_agent();
   std::unique_lock lock(agent.mutex, std::try_to_lock);
   if (!lock || agent.refused == program) return std::nullopt;
@@ -139,31 +157,33 @@ std::optional<ChildOutput> ask_resident(const AgentCommand& command, const FileS
   const std::size_t cap = MAX_SVG_BYTES + MAX_MESSAGE_BYTES + 64;
   ResidentChild::Exchange exchange =
       agent.child.exchange(bindings::EncodeServeRequest({face_hint, args}), limit, serve_reply_size, cap);
-  ChildOutput run;
+  PreviewRun run;
   if (exchange.complete) {
     bool malformed = false;
     const auto header = bindings::ParseServeReplyHeader(exchange.reply, malformed);
-    run.out = exchange.reply.substr(header->header_size, header->out_size);
-    run.err = exchange.reply.substr(header->header_size + header->out_size);
-    run.wait_status = header->exit_code << 8;
+    run.output.out = exchange.reply.substr(header->header_size, header->out_size);
+    run.output.err = exchange.reply.substr(header->header_size + header->out_size);
+    run.output.wait_status = header->exit_code << 8;
     return run;
   }
   // A reply too large to take: the one-shot run's cap, as far as the caller can tell.
   if (exchange.malformed) {
     bool malformed = false;
     if (bindings::ParseServeReplyHeader(exchange.reply, malformed)) {
-      run.out_overflowed = true;
+      run.output.out_overflowed = true;
     } else {
-      run.err = "the font agent sent a malformed reply";
+      run.output.err = "the font agent sent a malformed reply";
+      run.broke = true;
     }
     return run;
   }
-  run.timed_out = exchange.timed_out;
-  run.wait_error = exchange.error;
-  run.wait_status = exchange.wait_status;
+  run.output.timed_out = exchange.timed_out;
+  run.output.wait_error = exchange.error;
+  run.output.wait_status = exchange.wait_status;
   // The agent died on this preview: it fails as a one-shot agent's crash does, and the next
   // preview starts a new agent.
-  run.err = std::move(exchange.err);
+  run.output.err = std::move(exchange.err);
+  run.broke = exchange.died;
   return run;
 }
 
@@ -175,17 +195,48 @@ Outcome ask_agent(AgentCommand command, const std::optional<FileStamp>& program,
   if (program) {
     if (auto run = ask_resident(command, *program, command.args, face_hint, limit)) return interpret(*run, limit);
   }
-  return interpret(run_child(command.argv(), "", limit, {MAX_SVG_BYTES, MAX_MESSAGE_BYTES}), limit);
+  return interpret({run_child(command.argv(), "", limit, {MAX_SVG_BYTES, MAX_MESSAGE_BYTES}), false}, limit);
 }
 
+// A request's key: a digest of the file and of everything handed to the renderer, so that a key
+// costs 16 bytes whatever the names it was made from. 128 bits of FNV-1a: not made to withstand
+// a forger, which the app's own calls are not, and far from any accidental collision among the
+// few thousand keys kept.
+using RequestKey = std::pair<std::uint64_t, std::uint64_t>;
+
+class RequestDigest {
+ public:
+  void add(std::string_view bytes) {
+    // The length first, so that no two sequences of texts run together into the same bytes.
+    const std::uint64_t length = bytes.size();
+    for (unsigned shift = 0; shift < 64; shift += 8) add_byte(static_cast<unsigned char>(length >> shift));
+    for (const char c : bytes) add_byte(static_cast<unsigned char>(c));
+  }
+  [[nodiscard]] RequestKey key() const {
+    return {static_cast<std::uint64_t>(hash_ >> 64U), static_cast<std::uint64_t>(hash_)};
+  }
+
+ private:
+  void add_byte(unsigned char byte) {
+    hash_ ^= byte;
+    hash_ *= PRIME;
+  }
+  // GCC and Clang's 128-bit integer, which -Wpedantic would flag.
+  __extension__ typedef unsigned __int128 Wide;
+  static constexpr Wide PRIME = (static_cast<Wide>(1) << 88U) + 0x13BU;
+  Wide hash_ = (static_cast<Wide>(0x6C62272E07BB0142ULL) << 64U) + 0x62B821756295C58DULL;
+};
+
 // Failed previews, so that a font which hangs or breaks the renderer costs its time limit once
-// per change of the file rather than on every call. Bounded: emptied when full.
+// per change of the file rather than on every call. Bounded in entries (emptied when full) and in
+// each entry's size: a digest for a key and the start of the message.
 class FailedPreviews {
  public:
   using Stamps = std::pair<FileStamp, FileStamp>;  // the file's and the agent's
   static constexpr std::size_t MAX_ENTRIES = 1024;
+  static constexpr std::size_t MAX_KEPT_MESSAGE_BYTES = 4096;
 
-  std::optional<FontError> find(const std::string& key, const Stamps& stamp) {
+  std::optional<FontError> find(const RequestKey& key, const Stamps& stamp) {
     const std::lock_guard lock(mutex_);
     const auto found = failures_.find(key);
     if (found == failures_.end()) return std::nullopt;
@@ -194,15 +245,21 @@ class FailedPreviews {
     return std::nullopt;
   }
 
-  void remember(const std::string& key, const Stamps& stamp, const FontError& error) {
+  void remember(const RequestKey& key, const Stamps& stamp, const FontError& error) {
+    FontError kept = error;
+    if (error.kind() == FontErrorKind::FailedToGenerateSvg &&
+        error.error().message.size() > MAX_KEPT_MESSAGE_BYTES) {
+      kept = FontError::failed_to_generate_svg(
+          {base::utf8_lossy(error.error().message.substr(0, MAX_KEPT_MESSAGE_BYTES)), error.error().cause});
+    }
     const std::lock_guard lock(mutex_);
     if (failures_.size() >= MAX_ENTRIES) failures_.clear();
-    failures_.insert_or_assign(key, std::pair{stamp, error});
+    failures_.insert_or_assign(key, std::pair{stamp, std::move(kept)});
   }
 
  private:
   std::mutex mutex_;
-  std::map<std::string, std::pair<Stamps, FontError>> failures_;
+  std::map<RequestKey, std::pair<Stamps, FontError>> failures_;
 };
 
 FailedPreviews& failed_previews() {
@@ -211,16 +268,17 @@ FailedPreviews& failed_previews() {
   return *failures;
 }
 
-// One key per request: the file and everything that is handed to the renderer.
-std::string request_key(const std::string& file, const std::optional<std::string>& postscript,
-                        const std::optional<std::string>& family, const std::optional<std::string>& style,
-                        float font_size) {
-  std::string key = file;
+RequestKey request_key(const std::string& file, const std::optional<std::string>& postscript,
+                       const std::optional<std::string>& family, const std::optional<std::string>& style,
+                       float font_size) {
+  RequestDigest digest;
+  digest.add(file);
   for (const auto* name : {&postscript, &family, &style}) {
-    key += name->has_value() ? '+' : '-';
-    if (*name) key += std::to_string(name->value().size()) + ':' + name->value();
+    digest.add(name->has_value() ? "+" : "-");
+    if (*name) digest.add(**name);
   }
-  return key + '@' + font_size_argument(font_size);
+  digest.add(font_size_argument(font_size));
+  return digest.key();
 }
 
 }  // namespace
@@ -295,11 +353,11 @@ base::Result<Corrected, FontError> correct(const std::string& path, const std::o
   const auto cache = lock_catalogue();
   if (cache->should_update_cached_font(path)) cache->update_cache_if_needed();
   const auto entry = cache->fonts.find(path);
-  if (entry == cache->fonts.end()) return Failure(FontError::invalid_path_parameter(path));
+  if (entry == cache->fonts.end()) return Unexpected(FontError::invalid_path_parameter(path));
   std::optional<std::string> name = postscript;
   if (!name && !entry->second.empty()) name = entry->second.front().postscript;
   auto corrected = fonts_mac::get_corrected_font_file_path(path, name);
-  if (!corrected) return Failure(FontError::failed_to_correct_path(path, postscript));
+  if (!corrected) return Unexpected(FontError::failed_to_correct_path(path, postscript));
   // A resource fork holds other data than the catalogue read.
   const long hint = *corrected == path ? face_hint_for(entry->second, postscript, family, style) : -1;
   return Corrected{std::move(*corrected), hint};
@@ -310,7 +368,7 @@ base::Result<Corrected, FontError> correct(const std::string& path, const std::o
 base::Result<std::string, FontError> sanitized_corrected_font_path(
     const std::string& path, const std::optional<std::string>& postscript) {
   auto corrected = correct(path, postscript, std::nullopt, std::nullopt);
-  if (!corrected) return Failure(corrected.error());
+  if (!corrected) return Unexpected(corrected.error());
   return std::move(corrected.value().file);
 }
 
@@ -320,7 +378,7 @@ base::Result<std::string, FontError> get_font_preview(const std::string& path,
                                                       const std::optional<std::string>& style,
                                                       float font_size) {
   auto corrected = correct(path, postscript, family, style);
-  if (!corrected) return Failure(corrected.error());
+  if (!corrected) return Unexpected(corrected.error());
   const std::string& file = corrected.value().file;
   auto command = get_base_command();
   // Taken before the run, so that a file changed during it is tried again. A new agent (an update
@@ -329,21 +387,35 @@ base::Result<std::string, FontError> get_font_preview(const std::string& path,
   const std::optional<FileStamp> agent_stamp = command ? base::file_stamp(command.value().program) : FileStamp{};
   std::optional<std::pair<FileStamp, FileStamp>> stamp;
   if (file_stamp && agent_stamp) stamp.emplace(*file_stamp, *agent_stamp);
-  const std::string key = request_key(file, postscript, family, style, font_size);
+  const RequestKey key = request_key(file, postscript, family, style, font_size);
   if (stamp) {
-    if (auto failure = failed_previews().find(key, *stamp)) return Failure(*std::move(failure));
+    if (auto failure = failed_previews().find(key, *stamp)) return Unexpected(*std::move(failure));
   }
   Outcome outcome;
   if (command) {
-    outcome = ask_agent(std::move(command).value(), agent_stamp, file, postscript, family, style, font_size,
-                        corrected.value().face_hint);
+    const auto ask = [&] {
+      return ask_agent(command.value(), agent_stamp, file, postscript, family, style, font_size,
+                       corrected.value().face_hint);
+    };
+    outcome = ask();
+    if (outcome.failure == Failure::Crash) {
+      // The resident agent is gone by now (stopped at its limit or dead): the next run has a
+      // fresh one.
+      constexpr std::size_t LOGGED_MESSAGE_BYTES = 200;
+      log()->warn("[fonts] preview of {} failed in the font agent ({}); asking a fresh agent once more",
+                  base::quoted(file),
+                  base::quoted(base::utf8_lossy(outcome.svg.error().error().message.substr(0, LOGGED_MESSAGE_BYTES))));
+      outcome = ask();
+    }
   } else {
     log()->warn("[fonts] failed to spawn agent: {}", command.error().debug());
     outcome.svg = generate_svg_unsanitized(file, postscript, family, style, font_size);
+    if (!outcome.svg) outcome.failure = Failure::Answer;
   }
   // A file changed moments ago may change again within its time stamp's tick, so its failure is
   // not kept: the next preview asks again.
-  if (!outcome.svg && outcome.lasting && stamp && base::is_settled(*file_stamp)) {
+  const bool lasting = outcome.failure == Failure::Answer || outcome.failure == Failure::Crash;
+  if (lasting && stamp && base::is_settled(*file_stamp)) {
     failed_previews().remember(key, *stamp, outcome.svg.error());
   }
   return std::move(outcome.svg);

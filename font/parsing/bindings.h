@@ -3,6 +3,7 @@
 // an encoding until get_font_from_bindings_font checks them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +11,11 @@
 #include "parsing/font.h"
 
 namespace bindings {
+
+// More records than this from one file (faces and named instances together) make it a file the
+// catalogue leaves out (font_limits.h). The readers stop at one past it, before opening any
+// further face or instance, so a file that declares thousands of them costs no more than that.
+inline constexpr std::size_t kMaxRecordsPerFile = 2000;
 
 struct FontVariationAxis {
   std::string tag;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <new>
 
 #include "parsing/coretext_reader.h"
 #include "parsing/freetype_reader.h"
@@ -71,7 +72,13 @@ unsigned long FontFileReader::ReadStream(FT_Stream stream, unsigned long offset,
   const bool inside = offset >= source.window_start &&
                       offset + count <= source.window_start + source.window_length;
   if (!inside) {
-    if (source.window.size() < kWindowBytes) source.window.resize(kWindowBytes);
+    // FreeType calls this from C: no exception may leave it. Memory that cannot be had is a read
+    // that gives nothing.
+    try {
+      if (source.window.size() < kWindowBytes) source.window.resize(kWindowBytes);
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
     source.window_start = offset;
     source.window_length = ReadAt(source.fd, source.window.data(), kWindowBytes, static_cast<off_t>(offset));
   }

@@ -59,6 +59,8 @@ std::vector<Font> ParseFontsFromPathFT(const std::string& path, FT_Library libra
 
 namespace {
 
+bool OverLimit(const std::vector<Font>& fonts) { return fonts.size() > kMaxRecordsPerFile; }
+
 // The records of one open face: itself, or each of its named instances.
 void ReadFaceFT(const std::string& path, FT_Library library, FT_Face face, std::vector<Font>& fonts) {
   FT_MM_Var* mm_var = nullptr;
@@ -70,7 +72,7 @@ void ReadFaceFT(const std::string& path, FT_Library library, FT_Face face, std::
   }
   const auto done = [library](FT_MM_Var* description) { FT_Done_MM_Var(library, description); };
   const std::unique_ptr<FT_MM_Var, decltype(done)> description(mm_var, done);
-  for (FT_UInt instance = 1; instance <= description->num_namedstyles; ++instance) {
+  for (FT_UInt instance = 1; instance <= description->num_namedstyles && !OverLimit(fonts); ++instance) {
     FT_Set_Named_Instance(face, instance);
     Font font;
     font.path = path;
@@ -91,7 +93,7 @@ std::vector<Font> ParseFontsFT(const std::string& path, FT_Library library,
     if (opener(-1, &query) != 0 || query == nullptr) return fonts;
     face_count = Face(query)->num_faces;
   }
-  for (FT_Long index = 0; index < face_count; ++index) {
+  for (FT_Long index = 0; index < face_count && !OverLimit(fonts); ++index) {
     FT_Face opened = nullptr;
     if (opener(index, &opened) != 0 || opened == nullptr) continue;
     const Face face(opened);
@@ -111,7 +113,7 @@ std::vector<Font> ParseFontsFromFirstFaceFT(const std::string& path, FT_Library 
     face_count = face->num_faces;
     ReadFaceFT(path, library, face.get(), fonts);
   }
-  for (FT_Long index = 1; index < face_count; ++index) {
+  for (FT_Long index = 1; index < face_count && !OverLimit(fonts); ++index) {
     FT_Face opened = nullptr;
     if (opener(index, &opened) != 0 || opened == nullptr) continue;
     const Face face(opened);

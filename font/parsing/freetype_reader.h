@@ -1,5 +1,6 @@
 // Per-face metadata through FreeType: one bindings::Font for every face of a font file and, for a
-// variable face, for every named instance (never for the default instance on its own).
+// variable face, for every named instance (never for the default instance on its own). Reading a
+// file stops once it has given one record more than kMaxRecordsPerFile.
 #pragma once
 
 #include <ft2build.h>

@@ -4,8 +4,10 @@
 // (process_calls_linux.cc, process_calls_mac.cc).
 #pragma once
 
+#include <spawn.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <csignal>
 
 namespace platform {
@@ -31,9 +33,14 @@ void discard_pending_signal(int signal);
 // allocator has no such switch this does nothing.
 void keep_large_blocks_in_heap();
 
-// Has the system kill this process outright when its parent ends, where it can; elsewhere the
-// process relies on noticing the parent's end itself.
-void end_with_parent();
+// Arranges for a child started with `actions` and `flags` to hold descriptors 0 to `count` - 1
+// (which earlier actions set up) and none other of ours, where the system offers a way to say so;
+// 0 or an error number. Either way our own descriptors are close-on-exec.
+[[nodiscard]] int pass_only_first_descriptors(posix_spawn_file_actions_t* actions, short* flags, int count);
+
+// Caps this process's address space at `bytes`, where the system enforces such a cap; a failed
+// allocation then fails instead of taking the machine's memory. False where there is none.
+bool limit_address_space(std::size_t bytes);
 
 // Whether the calling thread is the one the process started on, where an application's message
 // loop must run.

@@ -4,7 +4,7 @@
 
 #include <fcntl.h>
 #include <malloc.h>
-#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -40,7 +40,16 @@ void keep_large_blocks_in_heap() {
   ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
-void end_with_parent() { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }
+// Our descriptors are made close-on-exec atomically (pipe2, O_CLOEXEC, F_DUPFD_CLOEXEC), so a
+// child gets only what the file actions name. Closing the host's other descriptors in the child
+// as well (posix_spawn_file_actions_addclosefrom_np) would make every start fail where the kernel
+// has no close_range and /proc is missing; the stand-in does without.
+int pass_only_first_descriptors(posix_spawn_file_actions_t*, short*, int) { return 0; }
+
+bool limit_address_space(std::size_t bytes) {
+  const rlimit cap{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+  return ::setrlimit(RLIMIT_AS, &cap) == 0;
+}
 
 // There is no pthread_main_np here; the main thread is the one whose id is the process id.
 bool on_main_thread() { return ::getpid() == ::gettid(); }

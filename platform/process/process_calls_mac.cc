@@ -5,6 +5,7 @@
 #include <crt_externs.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,8 +14,10 @@ namespace platform {
 
 char** process_environment() { return *_NSGetEnviron(); }
 
-// macOS has no pipe2. The gap between pipe and fcntl only matters to a fork from another thread
-// at that moment, which would hand the child two stray descriptors.
+// macOS has no pipe2 (nor SOCK_CLOEXEC for socketpair), so a pipe cannot be made close-on-exec
+// at once. The gap between pipe and fcntl only matters to a fork from another of the host's
+// threads at that moment, which would hand that child two stray descriptors; our own children are
+// started with POSIX_SPAWN_CLOEXEC_DEFAULT (pass_only_first_descriptors) and get none of them.
 bool open_cloexec_pipe(int fds[2]) {
   if (::pipe(fds) != 0) return false;
   for (int i = 0; i < 2; ++i) {
@@ -49,8 +52,23 @@ int open_exit_notice(pid_t) { return -1; }
 // The system allocator has no such switch, and returns freed large blocks lazily anyway.
 void keep_large_blocks_in_heap() {}
 
-// No such request exists here; the resident agent ends when its request descriptor does.
-void end_with_parent() {}
+// POSIX_SPAWN_CLOEXEC_DEFAULT closes in the child every descriptor the file actions do not name,
+// whatever its flags, so a long-lived agent holds nothing of the host app (its sockets, its
+// files, the write end of another child's pipe, which would otherwise never see its end). The
+// targets of dup2 and open actions count as named; the inherit actions say so once more for
+// descriptors 0 to count - 1, so the rule does not rest on that reading of the manual.
+int pass_only_first_descriptors(posix_spawn_file_actions_t* actions, short* flags, int count) {
+  for (int fd = 0; fd < count; ++fd) {
+    if (const int error = ::posix_spawn_file_actions_addinherit_np(actions, fd)) return error;
+  }
+  *flags = static_cast<short>(*flags | POSIX_SPAWN_CLOEXEC_DEFAULT);
+  return 0;
+}
+
+// RLIMIT_AS is accepted here but not enforced (the kernel takes it as RLIMIT_RSS, which it does
+// not enforce either), and the memory limits the system does enforce are private interfaces. The
+// agent relies on the per-file limits it applies before opening faces.
+bool limit_address_space(std::size_t) { return false; }
 
 bool on_main_thread() { return ::pthread_main_np() == 1; }
 

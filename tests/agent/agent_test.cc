@@ -16,6 +16,7 @@
 #include "catalogue/font_collect.h"
 #include "cache_file/font_json_reader.h"
 #include "cache_file/font_json_writer.h"
+#include "support/files.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
@@ -52,22 +53,16 @@ std::vector<std::string> sample_fonts() {
   return fonts;
 }
 
-// Each requested path is answered as get_font_infos_for_font answers it here, and a path without
-// faces is left out.
+// Each requested path is answered as get_font_infos_for_font answers it here, a path without
+// faces with an empty list: the answer is a verdict on every path.
 void expect_same_as_in_process(const FontMap& answer, const std::vector<std::string>& paths) {
-  std::size_t with_faces = 0;
-  for (const auto& path : std::set<std::string>(paths.begin(), paths.end())) {
-    const auto expected = get_font_infos_for_font(path);
+  const std::set<std::string> asked(paths.begin(), paths.end());
+  for (const auto& path : asked) {
     const auto found = answer.find(path);
-    if (expected.empty()) {
-      EXPECT_EQ(found, answer.end()) << path;
-      continue;
-    }
-    ++with_faces;
     ASSERT_NE(found, answer.end()) << path;
-    EXPECT_EQ(found->second, expected) << path;
+    EXPECT_EQ(found->second, get_font_infos_for_font(path)) << path;
   }
-  EXPECT_EQ(answer.size(), with_faces) << "answer holds paths that were not asked for";
+  EXPECT_EQ(answer.size(), asked.size()) << "answer holds paths that were not asked for";
 }
 
 TEST(Agent, RefusesOtherArgumentLists) {
@@ -111,7 +106,7 @@ TEST(Agent, AnswersLikeTheInProcessConversion) {
   const auto answer = read_font_map_json(run.out);
   ASSERT_TRUE(answer.has_value()) << run.out.substr(0, 200);
   EXPECT_FALSE(answer->empty());
-  EXPECT_EQ(answer->count("/nonexistent/Missing.ttf"), 0U);
+  EXPECT_EQ(answer->at("/nonexistent/Missing.ttf"), std::vector<FontInfo>{});
   expect_same_as_in_process(*answer, paths);
 }
 
@@ -207,6 +202,31 @@ TEST(Agent, DecidesUserInstalledLikeTheInProcessRule) {
     ASSERT_NE(found, answer->end()) << c.path;
     for (const auto& face : found->second) EXPECT_EQ(face.user_installed, c.user_installed) << c.path;
   }
+}
+
+// A font that makes the agent allocate without end meets the agent's own cap on its address space
+// rather than the machine's memory. AddressSanitizer reserves far more address space than any
+// such cap for itself, so a sanitized agent goes without one.
+TEST(Agent, CapsItsAddressSpace) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a sanitized agent runs without the cap";
+#else
+  ResidentChild agent;
+  const auto started = agent.start({VEXLO_AGENT_PATH, "--serve"}, "vexlo_agent serve 1\n", 30s);
+  ASSERT_FALSE(started.error) << started.error.message();
+  ASSERT_TRUE(agent.running());
+  const std::string limits = testing::read_text("/proc/" + std::to_string(agent.pid()) + "/limits");
+  std::string line;
+  std::istringstream lines(limits);
+  while (std::getline(lines, line) && !line.starts_with("Max address space")) {
+  }
+  std::istringstream fields(line.substr(std::string("Max address space").size()));
+  std::string soft;
+  std::string hard;
+  fields >> soft >> hard;
+  EXPECT_EQ(soft, std::to_string((std::size_t{1} << 30) + (std::size_t{256} << 20))) << line;
+  EXPECT_EQ(hard, soft);
+#endif
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "cache_file/font_cache.h"
 #include "font_limits.h"
 #include "support/catalogue_env.h"
@@ -77,9 +78,12 @@ TEST(FontLimits, OversizedFontIsAFailedFile) {
         warnings.push_back(record.text);
       }
     }
+    // In this process the catalogue says so; the agent says so itself, and the catalogue passes
+    // its word on.
     ASSERT_EQ(warnings.size(), 1U) << with_agent;
-    EXPECT_EQ(warnings[0], "[fonts] font file left out of the catalogue, it has more than 2000 faces: \"" +
-                               oversized + "\"");
+    EXPECT_EQ(warnings[0], std::string(with_agent ? "[fonts] font agent: " : "[fonts] ") +
+                               "font file left out of the catalogue, it has more than 2000 faces: " +
+                               base::quoted(oversized));
   }
 }
 

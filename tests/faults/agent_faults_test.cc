@@ -1,6 +1,7 @@
 // The font agent killed half-way through its answer, and font files that vanish or change into
 // something else between the listing and the parsing. The catalogue keeps what it knew, stamps
-// what it could not read, and its cache file stays a whole, readable catalogue throughout.
+// only what the agent answered for, and its cache file stays a whole, readable catalogue
+// throughout.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,10 +65,11 @@ void expect_stored(const CatalogueEnv& env, const FontMap& fonts,
   for (const auto& path : stamped) EXPECT_EQ(stored->fonts_cached_at.count(path), 1U) << path;
 }
 
-// Each of the four runs (the batch, then one per path) is killed mid-answer. The three files keep
-// the faces they had and are stamped, so they are not asked for on every call; once a healthy
-// agent is back they are collected again at their next change.
-TEST(AgentFaults, AgentKilledMidAnswerLosesNoFaces) {
+// Every run is killed mid-answer: the batch, the first path alone, and the empty request that
+// tells whether the agent works at all. None of it is a verdict on a font: the three files keep
+// the faces they had and their old stamps, nothing more is asked of an agent that fails on
+// everything, and the next update, with a healthy agent, collects them.
+TEST(AgentFaults, AgentKilledOnEveryRunLosesNothingAndIsAskedAgain) {
   CatalogueEnv env;
   env.use_real_agent();
   const std::vector<std::string> paths{env.add_fixture("question_mac.ttf"),
@@ -75,26 +77,30 @@ TEST(AgentFaults, AgentKilledMidAnswerLosesNoFaces) {
                                        env.add_fixture("collection.ttc")};
   const auto before = fonts_in(all_fonts_json());
   ASSERT_EQ(before, faces_of(paths));
+  const auto stamps_before = stored_cache(env).value().fonts_cached_at;
 
   touch_status(paths);
   use_stand_in(env, HALF_ANSWER_THEN_KILLED);
   {
     LogCapture capture;
     EXPECT_EQ(fonts_in(all_fonts_json()), before);
-    EXPECT_EQ(env.requests().size(), 4U);
+    const auto requests = env.requests();
+    ASSERT_EQ(requests.size(), 3U);
+    EXPECT_EQ(requests[1].paths.size(), 1U);
+    EXPECT_TRUE(requests[2].paths.empty());
     const auto warned = warnings(capture);
-    ASSERT_EQ(warned.size(), 4U);
-    EXPECT_TRUE(warned[0].starts_with("[fonts] failed to cache batch of fonts: ")) << warned[0];
-    for (std::size_t i = 1; i < warned.size(); ++i) {
-      EXPECT_TRUE(warned[i].starts_with("[fonts] failed to parse font: ")) << warned[i];
-    }
+    ASSERT_FALSE(warned.empty());
+    EXPECT_EQ(warned.back(), "[fonts] font agent is not usable now; 3 path(s) are asked for again at the next update");
   }
   expect_stored(env, *before, paths);
+  EXPECT_EQ(stored_cache(env).value().fonts_cached_at, stamps_before);
 
-  use_stand_in(env, RUN_REAL_AGENT);
+  // Still broken on the next call: one empty request shows it, and nothing is sent after it.
   EXPECT_EQ(fonts_in(all_fonts_json()), before);
   EXPECT_EQ(env.requests().size(), 4U);
-  touch_status(paths);
+  EXPECT_TRUE(env.requests().back().paths.empty());
+
+  use_stand_in(env, RUN_REAL_AGENT);
   EXPECT_EQ(fonts_in(all_fonts_json()), faces_of(paths));
   expect_stored(env, faces_of(paths), paths);
 }
@@ -130,12 +136,14 @@ std::string mutating_agent(const std::string& file, const Mutation& mutation) {
   return "f='" + file + "'\n" + mutation.shell + "\n" + RUN_REAL_AGENT;
 }
 
-// A file new to the catalogue: it gets no faces, is stamped, and is not asked for again; the
-// other file is collected as usual. A file emptied while it was being collected is collected once
-// more (the batch of one, then the path alone), since it changed after its agent run started.
+// A file new to the catalogue: the agent answers it has no faces, which is stamped, and it is
+// not asked for again; the other file is collected as usual. A file emptied while it was being
+// collected is collected once more, since it changed after its agent run started. A file gone
+// from the folder loses its stamp at the next update, as it is no longer listed.
 TEST(AgentFaults, NewFontFileThatVanishesBeforeParsingIsStampedWithoutFaces) {
   for (const Mutation& mutation : MUTATIONS) {
     SCOPED_TRACE(mutation.name);
+    const bool emptied = std::string_view(mutation.name) == "emptied";
     CatalogueEnv env;
     const std::string kept = env.add_fixture("question_mac.ttf");
     const std::string vanishing = env.add_fixture("variable.ttf");
@@ -143,20 +151,23 @@ TEST(AgentFaults, NewFontFileThatVanishesBeforeParsingIsStampedWithoutFaces) {
 
     EXPECT_EQ(fonts_in(all_fonts_json()), faces_of({kept}));
     EXPECT_EQ(env.requests().size(), 1U);
-    const std::size_t again = std::string_view(mutation.name) == "emptied" ? 3U : 1U;
+    expect_stored(env, faces_of({kept}), {kept, vanishing});
+    const std::size_t again = emptied ? 2U : 1U;
     EXPECT_EQ(fonts_in(all_fonts_json()), faces_of({kept}));
     EXPECT_EQ(env.requests().size(), again);
     EXPECT_EQ(fonts_in(all_fonts_json()), faces_of({kept}));
     EXPECT_EQ(env.requests().size(), again) << "the vanished file was asked for again";
-    expect_stored(env, faces_of({kept}), {kept, vanishing});
+    expect_stored(env, faces_of({kept}), emptied ? std::vector<std::string>{kept, vanishing}
+                                                  : std::vector<std::string>{kept});
+    if (!emptied) {
+      EXPECT_EQ(stored_cache(env).value().fonts_cached_at.count(vanishing), 0U);
+    }
   }
 }
 
-// A file the catalogue already knew: it keeps its old faces while it is still listed, and the
-// next update, which no longer lists it, removes it. (An emptied file may stay listed, since the
-// font listing's own cache looks at folders only; it then keeps its old faces, as any file that
-// stops giving faces does.)
-TEST(AgentFaults, KnownFontFileThatVanishesBeforeParsingIsRemovedNextTime) {
+// A file the catalogue already knew: the agent's answer that it has no faces now is a verdict,
+// so its old faces go at once, and are not reported as modified.
+TEST(AgentFaults, KnownFontFileThatVanishesBeforeParsingLosesItsFaces) {
   for (const Mutation& mutation : {MUTATIONS[0], MUTATIONS[2]}) {
     SCOPED_TRACE(mutation.name);
     CatalogueEnv env;
@@ -168,17 +179,14 @@ TEST(AgentFaults, KnownFontFileThatVanishesBeforeParsingIsRemovedNextTime) {
 
     touch_status({vanishing});
     use_stand_in(env, mutating_agent(vanishing, mutation));
-    EXPECT_EQ(fonts_in(all_fonts_json()), before);
-    expect_stored(env, *before, {kept, vanishing});
-
-    LogCapture capture;
     EXPECT_EQ(fonts_in(all_fonts_json()), faces_of({kept}));
-    const auto records = capture.records();
-    EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const auto& record) {
-      return record.text == "[fonts] removed " + vanishing + " from font_cache.";
-    }));
     EXPECT_EQ(font_lib::get_cache_modified_fonts(), FontMap{});
+    expect_stored(env, faces_of({kept}), {kept, vanishing});
+
+    // No longer listed: its stamp goes too.
+    EXPECT_EQ(fonts_in(all_fonts_json()), faces_of({kept}));
     expect_stored(env, faces_of({kept}), {kept});
+    EXPECT_EQ(stored_cache(env).value().fonts_cached_at.count(vanishing), 0U);
   }
 }
 

@@ -17,9 +17,12 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <utility>
+
+#include "base/files.h"
 
 namespace coretext_standin {
 namespace {
@@ -117,6 +120,9 @@ struct State {
   std::string environment;
   std::vector<Stamp> config_files;
   std::vector<std::string> font_folders;
+  // The configured folders with every link resolved, as they stood at the latest listing: a link
+  // to a folder is followed only to somewhere inside one of them.
+  std::vector<std::string> roots;
   // The latest listing: every folder read (and every configured one that was missing).
   std::uint64_t generation = 0;
   std::vector<Stamp> folders;
@@ -135,16 +141,129 @@ bool ConfigCurrent(const State& state) {
                      [](const Stamp& stamp) { return SameStamp(stamp, StampOf(stamp.path)); });
 }
 
+// The text of an XML element or attribute value with the five predefined entities replaced.
+std::string XmlText(std::string_view raw) {
+  std::string text;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '&') {
+      static constexpr std::pair<std::string_view, char> kEntities[] = {
+          {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+      bool replaced = false;
+      for (const auto& [entity, c] : kEntities) {
+        if (raw.substr(i).starts_with(entity)) {
+          text += c;
+          i += entity.size() - 1;
+          replaced = true;
+          break;
+        }
+      }
+      if (replaced) continue;
+    }
+    text += raw[i];
+  }
+  return text;
+}
+
+std::string Trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string Joined(std::string folder, std::string_view name) {
+  if (!folder.ends_with('/')) folder += '/';
+  return folder + std::string(name);
+}
+
+// Where an <include> of `file` may point, by fontconfig's rules: the XDG configuration folder
+// for prefix="xdg", the home folder for "~", the path itself when absolute, and otherwise the
+// including file's folder and the configuration path. A candidate that does not exist costs one
+// status query per check; one too many only ever costs a reload.
+std::vector<std::string> IncludeCandidates(const std::string& file, std::string_view attributes,
+                                           const std::string& target) {
+  std::vector<std::string> candidates;
+  if (target.empty()) return candidates;
+  const char* home = std::getenv("HOME");
+  if (attributes.find("prefix=\"xdg\"") != std::string_view::npos ||
+      attributes.find("prefix='xdg'") != std::string_view::npos) {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg != nullptr && *xdg != '\0') {
+      candidates.push_back(Joined(xdg, target));
+    } else if (home != nullptr) {
+      candidates.push_back(Joined(Joined(home, ".config"), target));
+    }
+    return candidates;
+  }
+  if (target.front() == '~') {
+    if (home != nullptr) candidates.push_back(std::string(home) + target.substr(1));
+    return candidates;
+  }
+  if (target.front() == '/') return {target};
+  const auto slash = file.rfind('/');
+  if (slash != std::string::npos) candidates.push_back(Joined(file.substr(0, slash), target));
+  std::string path_list = "/etc/fonts";
+  if (const char* path = std::getenv("FONTCONFIG_PATH")) path_list = std::string(path) + ":" + path_list;
+  for (std::size_t start = 0; start <= path_list.size();) {
+    const std::size_t end = std::min(path_list.find(':', start), path_list.size());
+    if (end > start) candidates.push_back(Joined(path_list.substr(start, end - start), target));
+    start = end + 1;
+  }
+  return candidates;
+}
+
+// Every place the configuration file `file` includes, whether it exists or not: fontconfig lists
+// only the files it loaded, and an include that was missing (the user's own fonts.conf, which the
+// stock configuration includes with ignore_missing) must be noticed when it appears.
+std::vector<std::string> IncludedPaths(const std::string& file) {
+  std::vector<std::string> paths;
+  // A configuration file is a few kilobytes; anything far larger is no business of this check.
+  const auto text = base::read_regular_file(file, std::size_t{1} << 20);
+  if (!text) return paths;
+  std::size_t at = 0;
+  while (at < text->size()) {
+    const std::size_t open = text->find('<', at);
+    if (open == std::string::npos) break;
+    const std::string_view rest = std::string_view(*text).substr(open);
+    if (rest.starts_with("<!--")) {
+      const std::size_t close = text->find("-->", open + 4);
+      if (close == std::string::npos) break;
+      at = close + 3;
+      continue;
+    }
+    at = open + 1;
+    if (!rest.starts_with("<include") || rest.size() < 9 ||
+        (rest[8] != '>' && rest[8] != ' ' && rest[8] != '\t' && rest[8] != '\n' && rest[8] != '\r')) {
+      continue;
+    }
+    const std::size_t tag_end = text->find('>', open);
+    if (tag_end == std::string::npos) break;
+    const std::size_t close = text->find("</include>", tag_end);
+    if (close == std::string::npos) break;
+    const std::string_view attributes = std::string_view(*text).substr(open + 8, tag_end - open - 8);
+    const std::string target = Trimmed(XmlText(std::string_view(*text).substr(tag_end + 1, close - tag_end - 1)));
+    for (auto& candidate : IncludeCandidates(file, attributes, target)) paths.push_back(std::move(candidate));
+    at = close + 10;
+  }
+  return paths;
+}
+
 void LoadConfig(State& state) {
   state.environment = ConfigEnvironment();
   state.config.reset(FcInitLoadConfig());
   state.config_files.clear();
   state.font_folders.clear();
+  state.roots.clear();
   if (!state.config) return;
-  for (auto& file : Strings(FcConfigGetConfigFiles(state.config.get()))) {
-    state.config_files.push_back(StampOf(file));
+  std::vector<std::string> files = Strings(FcConfigGetConfigFiles(state.config.get()));
+  if (const char* file = std::getenv("FONTCONFIG_FILE")) files.emplace_back(file);
+  std::set<std::string> watched;
+  for (const auto& file : files) {
+    if (watched.insert(file).second) state.config_files.push_back(StampOf(file));
+    for (auto& included : IncludedPaths(file)) {
+      if (watched.insert(included).second) state.config_files.push_back(StampOf(included));
+    }
   }
-  if (const char* file = std::getenv("FONTCONFIG_FILE")) state.config_files.push_back(StampOf(file));
   state.font_folders = Strings(FcConfigGetFontDirs(state.config.get()));
 }
 
@@ -152,7 +271,17 @@ struct Walk {
   std::vector<std::string> files;
   std::vector<Stamp> folders;
   std::set<std::pair<dev_t, ino_t>> seen;
+  const std::vector<std::string>* roots = nullptr;
 };
+
+// A link that leads out of the configured folders (to "/", or to a home folder) would make the
+// listing walk whatever lies there; only links that stay inside them are followed.
+bool LeadsInside(const std::string& link, const Walk& walk) {
+  const std::optional<std::string> target = base::canonical_path(link);
+  if (!target) return false;
+  return std::any_of(walk.roots->begin(), walk.roots->end(),
+                     [&](const std::string& root) { return base::lies_within(*target, root); });
+}
 
 // The folder's stamp is taken before it is read, so a change while it is read shows as a new time.
 void ReadFolder(const std::string& folder, Walk& walk) {
@@ -171,14 +300,19 @@ void ReadFolder(const std::string& folder, Walk& walk) {
     path += name;
     bool is_folder = entry->d_type == DT_DIR;
     bool is_file = entry->d_type == DT_REG;
-    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+    bool is_link = entry->d_type == DT_LNK;
+    if (is_link || entry->d_type == DT_UNKNOWN) {
       struct stat status {};
       if (::stat(path.c_str(), &status) != 0) continue;
       is_folder = S_ISDIR(status.st_mode);
       is_file = S_ISREG(status.st_mode);
+      if (entry->d_type == DT_UNKNOWN && is_folder) {
+        struct stat own {};
+        is_link = ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+      }
     }
     if (is_folder) {
-      subfolders.push_back(std::move(path));
+      if (!is_link || LeadsInside(path, walk)) subfolders.push_back(std::move(path));
     } else if (is_file && IsFontFileName(name)) {
       walk.files.push_back(std::move(path));
     }
@@ -194,7 +328,12 @@ FontFolderListing ListFontFolderFiles() {
   if (!ConfigCurrent(state)) LoadConfig(state);
   timespec read_at{};
   ::clock_gettime(CLOCK_REALTIME, &read_at);
+  state.roots.clear();
+  for (const auto& folder : state.font_folders) {
+    if (auto root = base::canonical_path(folder)) state.roots.push_back(std::move(*root));
+  }
   Walk walk;
+  walk.roots = &state.roots;
   for (const auto& folder : state.font_folders) ReadFolder(folder, walk);
   std::sort(walk.files.begin(), walk.files.end());
   walk.files.erase(std::unique(walk.files.begin(), walk.files.end()), walk.files.end());

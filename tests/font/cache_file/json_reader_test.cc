@@ -1,9 +1,11 @@
 #include "cache_file/font_json_reader.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -127,6 +129,7 @@ TEST(JsonReader, CacheRules) {
   const std::string time = R"({"secs_since_epoch": 1, "nanos_since_epoch": 500000000})";
   const auto cache = [](const std::string& members) { return "{" + members + "}"; };
   const std::string base = R"("fonts": {}, "fonts_cached_at": {}, "version": 9)";
+  const std::string identity = "[1, 2, 3, 4, 5]";
   const struct {
     const char* what;
     std::string json;
@@ -148,10 +151,78 @@ TEST(JsonReader, CacheRules) {
       {"last representable time", cache(R"("fonts": {}, "fonts_cached_at": {"/a": {"secs_since_epoch": 9223372036, "nanos_since_epoch": 854775807}}, "version": 9)"), true},
       {"after 2262", cache(R"("fonts": {}, "fonts_cached_at": {"/a": {"secs_since_epoch": 9223372036, "nanos_since_epoch": 854775808}}, "version": 9)"), true},
       {"secs overflow", cache(R"("fonts": {}, "fonts_cached_at": {"/a": {"secs_since_epoch": 18446744073709551615, "nanos_since_epoch": 0}}, "version": 9)"), false},
+      {"file identities", cache(base + R"(, "fonts_read_from": {"/a": )" + identity + R"(, "/b": [1, 2, 3, -4, 5, 6, 7, 8, 9, 10]})"), true},
+      {"file identities null", cache(base + R"(, "fonts_read_from": null)"), true},
+      {"file identity of four numbers", cache(base + R"(, "fonts_read_from": {"/a": [1, 2, 3, 4]})"), false},
+      {"file identity of six numbers", cache(base + R"(, "fonts_read_from": {"/a": [1, 2, 3, 4, 5, 6]})"), false},
+      {"file identity of eleven numbers", cache(base + R"(, "fonts_read_from": {"/a": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]})"), false},
+      {"file identity with a negative inode", cache(base + R"(, "fonts_read_from": {"/a": [1, -2, 3, 4, 5]})"), false},
+      {"file identity with nanoseconds past uint32", cache(base + R"(, "fonts_read_from": {"/a": [1, 2, 3, 4, 4294967296]})"), false},
+      {"file identity as an object", cache(base + R"(, "fonts_read_from": {"/a": {"device": 1}})"), false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(read_cache_json(c.json).has_value(), c.readable) << c.what << ": " << c.json;
   }
+}
+
+// Nesting is refused past 1,024 levels, the document's own levels included, wherever it is
+// (behind keys the reader skips, too), without recursion: a value nested a million deep is
+// refused, not a stack overflow, on a thread with a small stack as on the main one.
+void on_thread_with_stack(std::size_t stack_bytes, const std::function<void()>& body) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, stack_bytes), 0);
+  pthread_t thread{};
+  auto run = [](void* argument) -> void* {
+    (*static_cast<const std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+TEST(JsonReader, NestingPastTheLimitIsRefusedWithoutRecursion) {
+  const auto nested = [](std::size_t depth, char open = '[', char close = ']') {
+    return std::string(depth, open) + std::string(depth, close);
+  };
+  const auto objects = [](std::size_t depth) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += R"({"k": )";
+    text += "0";
+    text.append(depth, '}');
+    return text;
+  };
+  const std::string base = R"("fonts": {}, "fonts_cached_at": {}, "version": 9)";
+  const struct {
+    const char* what;
+    std::string json;
+    bool readable;
+  } cases[] = {
+      // The cache object is level 1, the skipped value levels 2 and beyond.
+      {"1,024 levels behind an unknown key", "{" + base + R"(, "x": )" + nested(1023) + "}", true},
+      {"1,025 levels behind an unknown key", "{" + base + R"(, "x": )" + nested(1024) + "}", false},
+      {"1,024 levels of objects", "{" + base + R"(, "x": )" + objects(1023) + "}", true},
+      {"1,025 levels of objects", "{" + base + R"(, "x": )" + objects(1024) + "}", false},
+      {"a million levels behind an unknown key", "{" + base + R"(, "x": )" + nested(1'000'000) + "}", false},
+      {"a million levels, never closed", "{" + base + R"(, "x": )" + std::string(1'000'000, '[') + "}", false},
+      {"a million levels in a face", R"({"fonts": {"/a.ttf": [)" + face(R"( "x": )" + nested(1'000'000, '[', ']') + ",") + R"(]}, "fonts_cached_at": {}, "version": 9})", false},
+      {"a million levels in a time", R"({"fonts": {}, "fonts_cached_at": {"/a": {"secs_since_epoch": 1, "nanos_since_epoch": 0, "x": )" + objects(1'000'000) + R"(}}, "version": 9})", false},
+      {"wide rather than deep", "{" + base + R"(, "x": [)" + [] {
+         std::string wide;
+         for (int i = 0; i < 100'000; ++i) wide += i == 0 ? "[[1]]" : ", [[1]]";
+         return wide;
+       }() + "]}", true},
+  };
+  // 512 KiB, what a secondary thread gets on macOS.
+  on_thread_with_stack(std::size_t{512} << 10, [&] {
+    for (const auto& c : cases) {
+      EXPECT_EQ(read_cache_json(c.json).has_value(), c.readable) << c.what;
+    }
+  });
+  // The agent's answers go through the same reader.
+  EXPECT_FALSE(read_font_map_json(R"({"/a.ttf": [)" + face(R"( "x": )" + nested(1'000'000) + ",") + "]}").has_value());
+  EXPECT_TRUE(read_font_map_json(R"({"/a.ttf": [)" + face(R"( "x": )" + nested(1020) + ",") + "]}").has_value());
 }
 
 TEST(JsonReader, CacheTimesAddUpAndLastPathWins) {
@@ -179,6 +250,9 @@ TEST(JsonReader, CacheRoundTrip) {
                            {"/gone.ttf", CacheTime(0ns)}};
   cache.modified_at = -1;
   cache.modified_fonts = FontMap{{"/System/Library/Fonts/\\odd\\.ttc", {expected_face()}}};
+  cache.fonts_read_from = {
+      {"/Users/\xC3\xA9l\xC3\xA8ve/Fonts/V.ttf", {{2049, 1'234'567, 98'765, 1'700'000'000, 123'456'789}, std::nullopt}},
+      {"/hang.ttf", {{UINT64_MAX, 1, 0, -1, 999'999'999}, FileIdentity{1, 2, 3, 4, 5}}}};
   const auto json = write_cache_json(cache);
   ASSERT_TRUE(json.has_value());
   EXPECT_EQ(read_cache_json(*json), cache);

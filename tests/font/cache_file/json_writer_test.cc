@@ -111,6 +111,19 @@ TEST(JsonWriter, CacheWithTimesAndChanges) {
             "}");
 }
 
+// Each file's identity is a row of integers on one line, with the failed agent's after it; the key
+// comes last and only when there is something in it (above: an empty catalogue reads as before).
+TEST(JsonWriter, FileIdentitiesAreRowsOnOneLine) {
+  Cache cache;
+  cache.fonts_read_from["/a.ttf"] = {{2049, 18446744073709551615ULL, 0, -1, 999999999}, std::nullopt};
+  cache.fonts_read_from["/b.ttf"] = {{1, 2, 3, 4, 5}, FileIdentity{6, 7, 8, 9, 10}};
+  const std::string json = write_cache_json(cache).value();
+  EXPECT_NE(json.find("  \"modified_fonts\": null,\n  \"fonts_read_from\": {\n"), std::string::npos) << json;
+  EXPECT_TRUE(json.ends_with("]\n  }\n}")) << json;
+  EXPECT_NE(json.find("\n    \"/a.ttf\": [2049, 18446744073709551615, 0, -1, 999999999]"), std::string::npos) << json;
+  EXPECT_NE(json.find("\n    \"/b.ttf\": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10]"), std::string::npos) << json;
+}
+
 TEST(JsonWriter, TimeBeforeEpochFailsOnlyTheCache) {
   Cache cache;
   cache.fonts_cached_at["/a.ttf"] = CacheTime(-1ns);

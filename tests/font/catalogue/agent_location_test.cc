@@ -109,11 +109,9 @@ TEST(AgentLocation, RealAgentAtTheBundleLocationAnswersLikeTheInProcessParser) {
   LogCapture capture;
   const FontMap answer = Cache::get_font_infos_for_paths(paths);
   EXPECT_TRUE(capture.records().empty());
+  // Every path is answered, one without faces with an empty list.
   FontMap expected;
-  for (const auto& path : paths) {
-    if (auto faces = get_font_infos_for_font(path); !faces.empty()) expected[path] = std::move(faces);
-  }
-  EXPECT_EQ(expected.size(), 5U);
+  for (const auto& path : paths) expected[path] = get_font_infos_for_font(path);
   EXPECT_EQ(answer, expected);
 }
 

@@ -163,13 +163,14 @@ void short_limits() {
   set_agent_time_limits(limits);
 }
 
-// A font the agent hangs on: one time limit in this process, a warning naming it, no stamp,
-// and another process asks again.
-TEST(SlowAgent, HangingFontCostsOneTimeLimitPerProcess) {
+// A font the agent hangs on: one time limit, a warning naming it once, and a verdict stamped with
+// the file and the agent, so that no later call or process pays again until one of them changes.
+TEST(SlowAgent, HangingFontCostsOneTimeLimitUntilTheFileOrTheAgentChanges) {
   CatalogueEnv env;
   short_limits();
   const std::string hanging = env.add_fixture("question_mac.ttf", "hanging.ttf");
-  env.use_stand_in("if grep -q hanging \"$run/stdin\"; then exec sleep 60; fi\nprintf '{}'");
+  const std::string behaviour = "if grep -q hanging \"$run/stdin\"; then exec sleep 60; fi\nprintf '{}'";
+  env.use_stand_in(behaviour);
   LogCapture capture;
   (void)all_fonts();
   (void)all_fonts();
@@ -182,33 +183,51 @@ TEST(SlowAgent, HangingFontCostsOneTimeLimitPerProcess) {
   EXPECT_EQ(named, 1U);
   const auto stored = read_cache_json(testing::read_text(env.cache_file()));
   ASSERT_TRUE(stored.has_value());
-  EXPECT_EQ(stored->fonts_cached_at.count(hanging), 0U);
+  EXPECT_EQ(stored->fonts_cached_at.count(hanging), 1U);
+  ASSERT_EQ(stored->fonts_read_from.count(hanging), 1U);
+  EXPECT_TRUE(stored->fonts_read_from.at(hanging).failed_agent.has_value());
 
   reset_catalogue_for_testing();  // as a new process
   (void)all_fonts();
+  EXPECT_EQ(runs_asking_for(env, hanging), 2U);
+
+  // A new agent (an update of the app) is given the file again, once.
+  fs::remove(env.agent_path());
+  env.use_stand_in(behaviour + "\n# the next version");
+  (void)all_fonts();
+  (void)all_fonts();
   EXPECT_EQ(runs_asking_for(env, hanging), 4U);
+
+  // So is the file when it changes.
+  testing::wait_for_next_second();
+  ASSERT_EQ(::chmod(hanging.c_str(), 0600), 0);
+  (void)all_fonts();
+  (void)all_fonts();
+  EXPECT_EQ(runs_asking_for(env, hanging), 6U);
 }
 
-// A font with faces that changes into one the agent fails on, or hangs on, keeps its faces and
-// is asked for once after the change (a batch of one, then alone), not on every call.
-TEST(SlowAgent, FontThatChangesIntoAFailureIsAskedForOnce) {
+// A font with faces that changes into one the agent answers has no faces, or one it hangs on,
+// loses its faces (they belong to the file as it was), is not reported as modified, and is asked
+// for once after the change, not on every call.
+TEST(SlowAgent, FontThatChangesIntoAFailureLosesItsFacesAndIsAskedForOnce) {
   for (const bool hangs : {false, true}) {
-    SCOPED_TRACE(hangs ? "hangs" : "fails");
+    SCOPED_TRACE(hangs ? "hangs" : "has no faces");
     CatalogueEnv env;
     short_limits();
     const std::string font = env.add_fixture("question_mac.ttf", "changing.ttf");
-    env.use_stand_in(std::string("if [ -e '") + (env.root() / "broken").string() + "' ]; then " +
-                     (hangs ? "exec sleep 60" : "printf '{}'; exit 0") + "; fi\n" +
-                     "p=$(sed -n 2p \"$run/stdin\" | sed 's/^  //')\n"
+    env.use_stand_in(std::string("p=$(sed -n 2p \"$run/stdin\" | sed 's/^  //')\n") +
+                     "if [ -e '" + (env.root() / "broken").string() + "' ] && [ -n \"$p\" ]; then " +
+                     (hangs ? "exec sleep 60" : "printf '{%s: []}' \"$p\"; exit 0") + "; fi\n" +
+                     "if [ -z \"$p\" ]; then printf '{}'; exit 0; fi\n"
                      "printf '{%s: [%s]}' \"$p\" '" + testing::STAND_IN_FACE + "'");
-    const FontMap before = all_fonts();
-    ASSERT_EQ(before.count(font), 1U);
+    ASSERT_EQ(all_fonts().count(font), 1U);
     testing::write_text(env.root() / "broken", "");
     ASSERT_EQ(::chmod(font.c_str(), 0600), 0);  // a change of the file's status
     const std::size_t runs_before = runs_asking_for(env, font);
-    for (int call = 0; call < 3; ++call) EXPECT_EQ(all_fonts(), before);
-    // The batch of one, then the path alone.
-    EXPECT_EQ(runs_asking_for(env, font), runs_before + 2);
+    for (int call = 0; call < 3; ++call) EXPECT_EQ(all_fonts().count(font), 0U);
+    EXPECT_EQ(modified_fonts(), FontMap{});
+    // Answered at once; or the batch of one, then the path alone.
+    EXPECT_EQ(runs_asking_for(env, font), runs_before + (hangs ? 2U : 1U));
   }
 }
 

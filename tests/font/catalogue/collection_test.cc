@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/file_stamp.h"
 #include "cache_file/font_cache.h"
 #include "support/catalogue_env.h"
 #include "support/log_capture.h"
@@ -74,6 +75,12 @@ FontInfo stand_in_face(const std::string& postscript = "StandIn-Regular") {
 const std::string ANSWER_ONE =
     std::string("printf '%s' '{\"/answered.ttf\": [") + STAND_IN_FACE + "]}'";
 
+// Answers that every path asked about has no faces, and adds one face of a path nobody asked for.
+const std::string ANSWER_ALL =
+    "printf '{'\n"
+    "sed -n 's/^  \\(\".*\"\\),\\{0,1\\}$/\\1: [],/p' \"$run/stdin\"\n"
+    "printf '%s' '\"/answered.ttf\": [" + std::string(STAND_IN_FACE) + "]}'";
+
 // Answers a one-path request with one face of that path.
 const std::string ANSWER_THE_SINGLE_PATH =
     "p=$(sed -n 2p \"$run/stdin\" | sed 's/^  //')\n"
@@ -114,13 +121,14 @@ TEST(Collection, ListLengthDecidesTheRuns) {
     std::vector<std::size_t> runs;
     bool tries_batches;
   };
-  // A whole list (more than one batch) is answered {}, a batch gets one face.
-  const std::string whole_list_fails = "if [ \"$count\" -gt 100 ]; then printf '{}'; exit 0; fi\n" + ANSWER_ONE;
+  // A whole list (more than one batch) is answered {}, which answers for none of its paths; a
+  // batch is answered for every path.
+  const std::string whole_list_fails = "if [ \"$count\" -gt 100 ]; then printf '{}'; exit 0; fi\n" + ANSWER_ALL;
   const std::vector<Case> cases{
       {250, whole_list_fails, {250, 100, 100, 50}, true},
-      {99, ANSWER_ONE, {99}, true},
-      {100, ANSWER_ONE, {100}, false},
-      {250, ANSWER_ONE, {250}, false},
+      {99, ANSWER_ALL, {99}, true},
+      {100, ANSWER_ALL, {100}, false},
+      {250, ANSWER_ALL, {250}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.paths) + " paths");
@@ -150,6 +158,9 @@ TEST(Collection, ListLengthDecidesTheRuns) {
   }
 }
 
+// A batch answered for none of its paths is asked about one path at a time. A path the agent
+// still does not answer for gets no verdict: it keeps its faces and stays unstamped, to be asked
+// about again at the next update.
 TEST(Collection, EmptyBatchAnswerFallsBackToOneRunPerPath) {
   CatalogueEnv env;
   env.use_stand_in(
@@ -171,10 +182,12 @@ TEST(Collection, EmptyBatchAnswerFallsBackToOneRunPerPath) {
   EXPECT_EQ(cache.fonts, (FontMap{{paths[0], {stand_in_face()}},
                                   {paths[1], {stand_in_face()}},
                                   {paths[2], {old_face}}}));
-  expect_all_stamped(cache, paths);
+  expect_all_stamped(cache, {paths[0], paths[1]});
+  EXPECT_EQ(cache.fonts_cached_at.count(paths[2]), 0U);
 }
 
-TEST(Collection, PartialAnswerIsASuccessAndReplacesFacesInOrder) {
+// An answer for some paths of a batch is a verdict on those; the others are asked about alone.
+TEST(Collection, PartialAnswerIsAVerdictOnWhatItListsInOrder) {
   CatalogueEnv env;
   std::vector<FontInfo> three{stand_in_face("Third"), stand_in_face("First"), stand_in_face("Second")};
   std::string answer = "printf '%s' '{\"/fonts/a.ttf\": [";
@@ -183,35 +196,54 @@ TEST(Collection, PartialAnswerIsASuccessAndReplacesFacesInOrder) {
     face.replace(face.find("StandIn-Regular"), 15, three[i].postscript);
     answer += (i > 0 ? ", " : "") + face;
   }
-  env.use_stand_in(answer + "]}'");
+  env.use_stand_in("if [ \"$count\" -eq 1 ]; then\n" + ANSWER_ALL + "\nexit 0\nfi\n" + answer + "]}'");
   LogCapture capture;
   const std::vector<std::string> paths{"/fonts/a.ttf", "/fonts/b.ttf", "/fonts/c.ttf"};
   Cache cache;
   cache.fonts["/fonts/a.ttf"] = {stand_in_face("Only")};
+  cache.fonts["/fonts/b.ttf"] = {stand_in_face("Gone")};
   cache.cache_fonts(paths);
 
-  EXPECT_EQ(env.requests().size(), 1U);
-  EXPECT_TRUE(texts_at(capture, Level::warn).empty());
-  EXPECT_EQ(cache.fonts, (FontMap{{"/fonts/a.ttf", three}}));
+  EXPECT_EQ(sizes_of(requested_lists(env)), (std::vector<std::size_t>{3, 1, 1}));
+  EXPECT_EQ(texts_at(capture, Level::warn),
+            std::vector<std::string>{R"([fonts] failed to cache batch of fonts: ["/fonts/b.ttf", "/fonts/c.ttf"])"});
+  // b has no faces now: its old one goes.
+  EXPECT_EQ(cache.fonts, (FontMap{{"/fonts/a.ttf", three}, {"/answered.ttf", {stand_in_face()}}}));
   expect_all_stamped(cache, paths);
 }
 
-TEST(Collection, BrokenAgentsGiveEmptyAnswersQuietly) {
+// An agent that crashes, exits with an error, overflows its cap or writes what is no answer gives
+// no answer, and says so in the log; its own reports on standard error are logged as well, and
+// nothing else it writes there.
+TEST(Collection, BrokenAgentsGiveEmptyAnswersAndAreLogged) {
   struct Case {
     const char* name;
     std::string behaviour;
     bool answered;
+    std::string warning;  // the last one
   };
   const std::string answer_a = std::string("printf '%s' '{\"/fonts/a.ttf\": [") + STAND_IN_FACE + "]}'";
   const std::vector<Case> cases{
-      {"crashes", "kill -SEGV $$", false},
-      {"crashes after answering", answer_a + "\nkill -SEGV $$", true},
-      {"prints garbage", R"(printf '\377\376garbage {')", false},
-      {"stops mid-answer", R"(printf '{"/fonts/a.ttf": [')", false},
-      {"answers with trailing text", answer_a + "\nprintf ' and more'", false},
-      {"prints nothing", "exit 0", false},
-      {"exits with an error after answering", answer_a + "\nexit 3", true},
-      {"writes 2 MB to stderr first", "head -c 2000000 /dev/zero | tr '\\0' e >&2\n" + answer_a, true},
+      {"crashes", "kill -SEGV $$", false, "[fonts] font agent was killed by signal 11 on 1 path(s); its answer was dropped"},
+      {"crashes after answering", answer_a + "\nkill -SEGV $$", false,
+       "[fonts] font agent was killed by signal 11 on 1 path(s); its answer was dropped"},
+      {"prints garbage", R"(printf '\377\376garbage {')", false,
+       "[fonts] font agent's answer on 1 path(s) cannot be read; it was dropped"},
+      {"stops mid-answer", R"(printf '{"/fonts/a.ttf": [')", false,
+       "[fonts] font agent's answer on 1 path(s) cannot be read; it was dropped"},
+      {"answers with trailing text", answer_a + "\nprintf ' and more'", false,
+       "[fonts] font agent's answer on 1 path(s) cannot be read; it was dropped"},
+      {"prints nothing", "exit 0", false, "[fonts] font agent's answer on 1 path(s) cannot be read; it was dropped"},
+      {"exits with an error after answering", answer_a + "\nexit 3", false,
+       "[fonts] font agent exited with status 3 on 1 path(s); its answer was dropped"},
+      {"nests its answer a million deep",
+       R"(printf '{"/fonts/a.ttf": ['; head -c 1000000 /dev/zero | tr '\0' '['; head -c 1000000 /dev/zero | tr '\0' ']'; printf ']}')",
+       false, "[fonts] font agent's answer on 1 path(s) cannot be read; it was dropped"},
+      {"writes past its cap", "printf '{\"/fonts/a.ttf\": []'; head -c 5000000 /dev/zero | tr '\\0' ' '; printf '}'", false,
+       "[fonts] font agent wrote more than 4259840 bytes about 1 path(s); its answer was dropped"},
+      {"writes 2 MB to stderr first", "head -c 2000000 /dev/zero | tr '\\0' e >&2\n" + answer_a, true, ""},
+      {"reports on standard error", "printf 'vexlo_agent: left \\033[31mout\\n' >&2\n" + answer_a, true,
+       "[fonts] font agent: left \\x1b[31mout"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -222,7 +254,13 @@ TEST(Collection, BrokenAgentsGiveEmptyAnswersQuietly) {
     const FontMap expected =
         c.answered ? FontMap{{"/fonts/a.ttf", {stand_in_face()}}} : FontMap{};
     EXPECT_EQ(answer, expected);
-    EXPECT_TRUE(capture.records().empty());
+    const auto warned = texts_at(capture, Level::warn);
+    if (c.warning.empty()) {
+      EXPECT_TRUE(warned.empty()) << ::testing::PrintToString(warned);
+    } else {
+      ASSERT_FALSE(warned.empty());
+      EXPECT_EQ(warned.back(), c.warning);
+    }
     EXPECT_EQ(env.requests().size(), 1U);
   }
 }
@@ -244,7 +282,9 @@ TEST(Collection, AgentThatCannotBeStartedGivesEmptyAnswer) {
                                                  testing::fs::perms::owner_write);
   LogCapture capture;
   EXPECT_EQ(Cache::get_font_infos_for_paths({"/fonts/a.ttf"}), FontMap{});
-  EXPECT_TRUE(capture.records().empty());
+  EXPECT_EQ(capture.records(),
+            (std::vector<LogRecord>{
+                {Level::warn, "[fonts] failed to start the font agent: Permission denied (os error 13)"}}));
 }
 
 // A host that ignores SIGCHLD has its children reaped by the system, so waiting fails.
@@ -285,9 +325,9 @@ TEST(Collection, HangingAgentIsKilledWithWhatItStartedAndReaped) {
 }
 
 // The whole list, the batch holding the file and the file alone each time out once; every other
-// path is still collected. The hanging one is left unstamped, so that another process asks
-// again, and remembered, so that this one does not.
-TEST(Collection, HangingFileIsNarrowedDownAndLeftUnstamped) {
+// path is still collected. The hanging one is a verdict: stamped, with the agent that failed on
+// it, so that no process asks again until the file or the agent changes.
+TEST(Collection, HangingFileIsNarrowedDownAndStampedWithTheAgent) {
   CatalogueEnv env;
   AgentTimeLimits limits;
   // Wide enough that only the hanging file times out on a loaded machine, where each of the
@@ -298,13 +338,14 @@ TEST(Collection, HangingFileIsNarrowedDownAndLeftUnstamped) {
   limits.batch = 2000ms;
   limits.single_path = 1000ms;
   set_agent_time_limits(limits);
-  env.use_stand_in("if grep -q hang \"$run/stdin\"; then exec sleep 60; fi\n" + ANSWER_ONE);
+  env.use_stand_in("if grep -q hang \"$run/stdin\"; then exec sleep 60; fi\n" + ANSWER_ALL);
   auto paths = numbered_paths(250);
-  paths[120] = "/fonts/hang.ttf";
+  paths[120] = env.add_fixture("question_mac.ttf", "hang.ttf");
   LogCapture capture;
   Cache cache;
   cache.cache_fonts(paths);
 
+  // The batch's other paths are answered by the agent alone, then the hanging one times out.
   std::vector<std::size_t> expected_runs{250, 100, 100};
   expected_runs.insert(expected_runs.end(), 100, 1);
   expected_runs.push_back(50);
@@ -315,12 +356,13 @@ TEST(Collection, HangingFileIsNarrowedDownAndLeftUnstamped) {
   EXPECT_EQ(warnings[1], "[fonts] font agent timed out after 2000 ms on 100 path(s); it was stopped");
   EXPECT_TRUE(warnings[2].starts_with(R"([fonts] failed to cache batch of fonts: ["/fonts/0100.ttf", )"));
   EXPECT_EQ(warnings[3], "[fonts] font agent timed out after 1000 ms on 1 path(s); it was stopped");
-  EXPECT_EQ(warnings[4], "[fonts] font agent timed out on \"/fonts/hang.ttf\"; not asked for again "
-                         "in this process unless the file changes");
-  EXPECT_EQ(cache.fonts_cached_at.count("/fonts/hang.ttf"), 0U);
-  EXPECT_EQ(cache.memo.timed_out.count("/fonts/hang.ttf"), 1U);
-  paths.erase(paths.begin() + 120);
+  EXPECT_EQ(warnings[4], "[fonts] font agent timed out on \"" + paths[120] +
+                             "\"; it is left out until the file or the agent changes");
   expect_all_stamped(cache, paths);
+  ASSERT_EQ(cache.fonts_read_from.count(paths[120]), 1U);
+  const auto& failed_agent = cache.fonts_read_from.at(paths[120]).failed_agent;
+  ASSERT_TRUE(failed_agent.has_value());
+  EXPECT_EQ(*failed_agent, file_identity(*base::file_stamp(env.agent_path().string())));
   EXPECT_EQ(cache.fonts, (FontMap{{"/answered.ttf", {stand_in_face()}}}));
 }
 

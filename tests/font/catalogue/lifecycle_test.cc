@@ -162,11 +162,10 @@ TEST_F(Lifecycle, AddedFontIsExactlyTheModifiedFontsUntilTheNextChange) {
   EXPECT_EQ(modified_at(), recorded_at);
   EXPECT_EQ(modified_fonts(), expected);
 
-  // The file was written before the change was recorded, so a restarted app reports the change
-  // before that one: here, none at all.
+  // The file is written once the change is recorded, so a restarted app reports this very change.
   reset_catalogue_for_testing();
-  EXPECT_EQ(modified_at(), std::nullopt);
-  EXPECT_EQ(modified_fonts(), std::nullopt);
+  EXPECT_EQ(modified_at(), recorded_at);
+  EXPECT_EQ(modified_fonts(), expected);
 }
 
 TEST_F(Lifecycle, RemovedFontIsLoggedAndLeavesAnEmptyModifiedMap) {

@@ -177,3 +177,31 @@ TEST(GetFont, ParallelCallsAgreeWithASerialOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file that declares more faces, or more named instances, than a file may give is read no
+// further than one record past the limit: no later face is opened, so a small file declaring
+// thousands of faces costs no more than that. The faces here are one face opened again and again
+// under a face count the test sets, as a file declaring them all would give.
+TEST(GetFont, ReadingStopsOneRecordPastTheLimitBeforeOpeningMoreFaces) {
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  const std::string path = Fixture("question_mac.ttf");
+  std::size_t opened = 0;
+  const auto fonts = bindings::ParseFontsFromFirstFaceFT(path, library, [&](FT_Long index, FT_Face* face) {
+    ++opened;
+    const FT_Error error = FT_New_Face(library, path.c_str(), 0, face);
+    if (error == 0 && index == 0) (*face)->num_faces = 8000;
+    return error;
+  });
+  EXPECT_EQ(fonts.size(), bindings::kMaxRecordsPerFile + 1);
+  EXPECT_EQ(opened, bindings::kMaxRecordsPerFile + 1);
+
+  // 2,500 named instances in one face.
+  const std::string instances = Fixture("oversized/oversized.ttf");
+  EXPECT_EQ(font_lib::get_font(instances).size(), bindings::kMaxRecordsPerFile + 1);
+  FT_Done_FreeType(library);
+}
+
+}  // namespace

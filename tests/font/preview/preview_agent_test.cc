@@ -1,6 +1,7 @@
 // The preview exchange with stand-in agents: shell scripts at the agent's location that record
 // their arguments and answer as a good, chatty, silent, broken or hanging agent would.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <atomic>
 #include <chrono>
@@ -207,6 +208,92 @@ TEST(PreviewAgent, ResidentAgentIsRestartedAfterItDies) {
   ASSERT_TRUE(after_hang.has_value()) << after_hang.error().debug();
   EXPECT_EQ(after_hang.value(), svg_of(resident_preview_agent_pid()));
   EXPECT_TRUE(env.requests().empty());
+}
+
+// Started by a worker thread that then ends, the resident agent lives on: it is tied to this
+// process, not to the thread that happened to start it.
+TEST(PreviewAgent, ResidentAgentOutlivesTheThreadThatStartedIt) {
+  PreviewEnv env;
+  const std::string vox = catalogue_of(env, {"vox.ttf"}).front();
+  fs::create_directories(env.agent_path().parent_path());
+  testing::write_text(env.agent_path(), RESIDENT_STAND_IN);
+  fs::permissions(env.agent_path(), fs::perms::owner_all);
+  std::optional<base::Result<std::string, FontError>> first;
+  std::thread worker([&] { first.emplace(get_font_preview(vox, "", "a", "", 12.0F)); });
+  worker.join();
+  ASSERT_TRUE(first && first->has_value());
+  const int pid = resident_preview_agent_pid();
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(process_running(std::to_string(pid)));
+  const auto second = get_font_preview(vox, "", "b", "", 12.0F);
+  ASSERT_TRUE(second.has_value()) << second.error().debug();
+  EXPECT_EQ(second.value(), "<svg pid='" + std::to_string(pid) + "'/>");
+}
+
+// A resident agent stopped from outside takes no request. A request larger than the pipe holds
+// (a caller's name of 200 KB) is written against the preview's deadline like the reply is read,
+// and the preview goes to a fresh agent once the stopped one has been killed.
+TEST(PreviewAgent, StoppedAgentCostsTheDeadlineAndAFreshAgentAnswers) {
+  PreviewEnv env;
+  const std::string vox = catalogue_of(env, {"vox.ttf"}).front();
+  fs::create_directories(env.agent_path().parent_path());
+  testing::write_text(env.agent_path(), RESIDENT_STAND_IN);
+  fs::permissions(env.agent_path(), fs::perms::owner_all);
+  AgentTimeLimits limits = agent_time_limits();
+  limits.preview = 1s;
+  set_agent_time_limits(limits);
+  ASSERT_TRUE(get_font_preview(vox, "", "a", "", 12.0F).has_value());
+  const int stopped = resident_preview_agent_pid();
+  ASSERT_GT(stopped, 0);
+  ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
+
+  const auto svg = get_font_preview(vox, "", std::string(200'000, 'n'), "", 12.0F);
+  ASSERT_TRUE(svg.has_value()) << svg.error().debug();
+  const int fresh = resident_preview_agent_pid();
+  EXPECT_NE(fresh, stopped);
+  EXPECT_EQ(svg.value(), "<svg pid='" + std::to_string(fresh) + "'/>");
+  EXPECT_FALSE(process_running(std::to_string(stopped)));
+}
+
+// An agent that dies on a request once (killed from outside, or ended with whatever killed it)
+// says nothing about the font: the request goes to a fresh agent, and succeeds there.
+TEST(PreviewAgent, CrashOnceIsRetriedWithAFreshAgent) {
+  PreviewEnv env;
+  const std::string vox = catalogue_of(env, {"vox.ttf"}).front();
+  fs::create_directories(env.agent_path().parent_path());
+  std::string stand_in = RESIDENT_STAND_IN;
+  const fs::path marker = env.root() / "crashed_once";
+  stand_in.replace(stand_in.find("    if b\"--family=crash\" in fields:"), 0,
+                   "    if b\"--family=once\" in fields and not os.path.exists(\"" + marker.string() + "\"):\n"
+                   "        open(\"" + marker.string() + "\", \"w\").close()\n"
+                   "        os.kill(os.getpid(), signal.SIGKILL)\n");
+  testing::write_text(env.agent_path(), stand_in);
+  fs::permissions(env.agent_path(), fs::perms::owner_all);
+  const auto svg = get_font_preview(vox, "", "once", "", 12.0F);
+  ASSERT_TRUE(svg.has_value()) << svg.error().debug();
+  EXPECT_TRUE(fs::exists(marker));
+  EXPECT_EQ(svg.value(), "<svg pid='" + std::to_string(resident_preview_agent_pid()) + "'/>");
+}
+
+// The failures kept are keyed by a digest of the whole request: two names of 100 KB that differ in
+// their last byte are two requests.
+TEST(PreviewAgent, LongNamesAreToldApartToTheLastByte) {
+  PreviewEnv env;
+  const std::string vox = catalogue_of(env, {"vox.ttf"}).front();
+  // A failure is kept only for a file whose last change lies beyond its time stamp's tick.
+  std::this_thread::sleep_for(3100ms);
+  env.use_stand_in("if grep -q 'xa$' \"$run/args\"; then echo 'Missing glyphs.' >&2; exit 1; fi\nprintf '<svg/>'");
+  const std::string failing = std::string(100'000, 'x') + "a";
+  const std::string working = std::string(100'000, 'x') + "b";
+  EXPECT_FALSE(get_font_preview(vox, "", failing, "", 12.0F).has_value());
+  const auto svg = get_font_preview(vox, "", working, "", 12.0F);
+  ASSERT_TRUE(svg.has_value()) << svg.error().debug();
+  EXPECT_EQ(svg.value(), "<svg/>");
+  const auto again = get_font_preview(vox, "", failing, "", 12.0F);
+  ASSERT_FALSE(again.has_value());
+  EXPECT_EQ(again.error().display(), "failed to generate SVG: Missing glyphs.\n");
+  EXPECT_EQ(preview_runs(env).size(), 2U);
 }
 
 TEST(PreviewAgent, AgentThatCannotBeStartedCarriesTheSystemError) {

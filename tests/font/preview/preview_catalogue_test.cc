@@ -120,8 +120,8 @@ TEST(PreviewCatalogue, FailuresAreTheSameThroughTheAgentAndInProcess) {
   check("agent");
 }
 
-// A preview that failed or hung costs its run once: until the file (or the agent) changes, the
-// failure is given again without a run.
+// A preview that hung costs its run once, and the run of a fresh agent that hangs too: until the
+// file (or the agent) changes, the failure is given again without a run.
 TEST(PreviewCatalogue, FailureIsRememberedUntilTheFileChanges) {
   PreviewEnv env;
   const std::string vox = catalogue_of(env, {"vox.ttf"}).front();
@@ -140,14 +140,14 @@ TEST(PreviewCatalogue, FailureIsRememberedUntilTheFileChanges) {
     EXPECT_EQ(svg.error().display(),
               "failed to generate SVG: the font agent did not finish within 300 ms and was stopped");
   }
-  EXPECT_EQ(preview_runs(env).size(), 1U);
+  EXPECT_EQ(preview_runs(env).size(), 2U);
   fs::permissions(vox, fs::perms::group_write, fs::perm_options::add);
   EXPECT_FALSE(get_font_preview(vox, "", "", "", 12.0F).has_value());
-  EXPECT_EQ(preview_runs(env).size(), 2U);
+  EXPECT_EQ(preview_runs(env).size(), 4U);
   // The file changed a moment ago and may change again within the same tick, unseen: its
   // failure is not kept, so the next preview asks again.
   EXPECT_FALSE(get_font_preview(vox, "", "", "", 12.0F).has_value());
-  EXPECT_EQ(preview_runs(env).size(), 3U);
+  EXPECT_EQ(preview_runs(env).size(), 6U);
   env.use_stand_in(metadata + "printf '<svg/>'");
   const auto svg = get_font_preview(vox, "", "", "", 12.0F);
   ASSERT_TRUE(svg.has_value()) << svg.error().debug();
