@@ -1,6 +1,7 @@
-// Domain to ASCII: UTS #46 processing (Unicode 16, revision 33) with the URL Standard's
-// options: CheckHyphens, UseSTD3ASCIIRules, Transitional_Processing, VerifyDnsLength and
-// IgnoreInvalidPunycode off; CheckBidi and CheckJoiners on.
+// Domain to ASCII: UTS #46 processing (version 17.0.0, on Unicode 17 tables) with the URL
+// Standard's options: CheckHyphens, UseSTD3ASCIIRules, Transitional_Processing, VerifyDnsLength
+// and IgnoreInvalidPunycode off; CheckBidi and CheckJoiners on. With VerifyDnsLength off nothing
+// limits the length of a label or a domain, so no step may cost more than about linear time.
 #pragma once
 
 #include <string>

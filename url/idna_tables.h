@@ -1,7 +1,8 @@
 // Unicode data for UTS #46 processing of hosts, generated into idna_tables.cc by
-// url/tools/make_idna_tables.mjs from Unicode 16.0.0. Every table is sorted by code point and
-// holds ranges: an entry covers code points up to the next entry's first one. Mapped and
-// decomposed text lives in one pool of code points.
+// url/tools/make_idna_tables.mjs, every table from the one version Unicode 17.0.0: a mapping of
+// one version beside properties of another accepts what no version does. Every table is sorted
+// by code point and holds ranges: an entry covers code points up to the next entry's first one.
+// Mapped and decomposed text lives in one pool of code points.
 #pragma once
 
 #include <cstddef>

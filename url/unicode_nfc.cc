@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <vector>
 
 namespace url::detail {
 namespace {
@@ -90,6 +92,42 @@ char32_t compose(char32_t first, char32_t second) {
   return found != end && found->first == first && found->second == second ? found->composite : 0;
 }
 
+// A code point with its packed properties.
+struct Coded {
+  char32_t cp;
+  std::uint32_t properties;
+};
+
+// Canonical ordering: a stable sort of each run of non-starters by combining class. Text people
+// write has runs of two or three marks, which a few swaps order; a host can be one long run,
+// which is sorted by counting so that the pass stays linear.
+void put_in_canonical_order(std::vector<Coded>& text) {
+  constexpr std::size_t kShortRun = 16;
+  std::vector<Coded> sorted;
+  const auto order = [](const Coded& c) { return t::combining_order(c.properties); };
+  for (std::size_t begin = 0; begin < text.size();) {
+    if (order(text[begin]) == 0) {
+      ++begin;
+      continue;
+    }
+    std::size_t end = begin + 1;
+    while (end < text.size() && order(text[end]) != 0) ++end;
+    if (end - begin <= kShortRun) {
+      for (std::size_t i = begin + 1; i < end; ++i) {
+        for (std::size_t j = i; j > begin && order(text[j - 1]) > order(text[j]); --j) std::swap(text[j], text[j - 1]);
+      }
+    } else {
+      std::array<std::size_t, 257> start{};
+      for (std::size_t i = begin; i < end; ++i) ++start[order(text[i]) + 1];
+      for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+      sorted.resize(end - begin);
+      for (std::size_t i = begin; i < end; ++i) sorted[start[order(text[i])]++] = text[i];
+      std::copy(sorted.begin(), sorted.end(), text.begin() + static_cast<std::ptrdiff_t>(begin));
+    }
+    begin = end;
+  }
+}
+
 }  // namespace
 
 const t::MappingRange& idna_mapping(char32_t cp) noexcept {
@@ -124,27 +162,21 @@ void to_nfc(std::u32string& text) {
     }
   }
 
-  // Canonical ordering: a stable sort of each run of non-starters by combining class.
-  std::basic_string<std::uint32_t> properties(decomposed.size(), 0);
-  for (std::size_t i = 0; i < decomposed.size(); ++i) properties[i] = unicode_properties(decomposed[i]);
-  const auto order = [&](std::size_t i) { return t::combining_order(properties[i]); };
-  for (std::size_t i = 1; i < decomposed.size(); ++i) {
-    for (std::size_t j = i; j > 0 && order(j) != 0 && order(j - 1) > order(j); --j) {
-      std::swap(properties[j], properties[j - 1]);
-      std::swap(decomposed[j], decomposed[j - 1]);
-    }
-  }
+  std::vector<Coded> coded(decomposed.size());
+  for (std::size_t i = 0; i < decomposed.size(); ++i) coded[i] = {decomposed[i], unicode_properties(decomposed[i])};
+  put_in_canonical_order(coded);
+  const auto order = [&](std::size_t i) { return t::combining_order(coded[i].properties); };
 
   // Canonical composition: a character joins the last starter unless something between them
   // is a starter or has a class at least as high as its own.
   text.clear();
   std::size_t starter = std::u32string::npos;
   int previous = -1;  // class of the last character kept after the starter; -1 right after it
-  for (std::size_t i = 0; i < decomposed.size(); ++i) {
-    const char32_t cp = decomposed[i];
+  for (std::size_t i = 0; i < coded.size(); ++i) {
+    const char32_t cp = coded[i].cp;
     const int cc = order(i);
     if (starter != std::u32string::npos && (previous == -1 || previous < cc) &&
-        t::composes_with_previous(properties[i])) {
+        t::composes_with_previous(coded[i].properties)) {
       const char32_t composite = compose(text[starter], cp);
       if (composite != 0) {
         text[starter] = composite;

@@ -1,4 +1,4 @@
-// Unicode 16 normalisation form C and the per-code-point look-ups UTS #46 needs, on the tables
+// Unicode 17 normalisation form C and the per-code-point look-ups UTS #46 needs, on the tables
 // of idna_tables.cc. The system ICU may carry an older Unicode, and hosts must follow the
 // edition the URL Standard's data is written against.
 #pragma once

@@ -1,6 +1,6 @@
 // UTS #46 processing of hosts: the Unicode consortium's IdnaTestV2 cases
-// (tests/testdata/idna/IdnaTestV2.json), the changes of UTS #46 for Unicode 16 one by one,
-// and Punycode on its own.
+// (tests/testdata/idna/IdnaTestV2.json), the changes of UTS #46 for Unicode 16 one by one, that
+// every table is Unicode 17, long hosts, and Punycode on its own.
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
@@ -95,6 +95,7 @@ TEST(Idna, UnicodeSixteenChanges) {
       {"an ACE label decoding to ASCII only is an error", "\xC3\xBC.xn--abc-", std::nullopt},
       {"an ACE label must be ASCII", "xn--\xC3\xBC.example", std::nullopt},
       {"invalid Punycode is an error", "\xC3\xBC.xn--ab-", std::nullopt},
+      {"a \"-\" right after \"xn--\" is no delimiter but a bad digit", "\xC3\xBC.xn---tda", std::nullopt},
       {"an ACE label must decode to NFC", "\xC3\xBC.xn--a-ecp", std::nullopt},
       {"an ACE label decoding to valid code points is kept", "\xC3\xBC.xn--0ca", "xn--tda.xn--0ca"},
       {"an ACE label decoding to an upper-case letter is an error", "\xC3\xBC.xn--7ba", std::nullopt},
@@ -110,12 +111,49 @@ TEST(Idna, UnicodeSixteenChanges) {
   }
 }
 
+// Every table comes from Unicode 17: the mapping (letters of Unicode 18 are disallowed), bidi
+// classes and general categories (letters and marks new in 17 are seen for what they are).
+TEST(Idna, EveryTableIsUnicodeSeventeen) {
+  const HostCase cases[] = {
+      {"a letter new in Unicode 17 is valid", "\xE0\xB1\x9C.example", "xn--0qc.example"},
+      {"a right-to-left letter new in Unicode 17 makes the domain bidi", "p\xF0\x90\xA5\x82", std::nullopt},
+      {"a mark new in Unicode 17 may not start a label", "\xE1\xAB\x8F" "a.example", std::nullopt},
+      {"a letter new in Unicode 18 is disallowed", "\xD5\x98.example", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host_of(c.domain), c.host ? std::optional<std::string>(*c.host) : std::nullopt) << c.why;
+  }
+}
+
+// Long runs of marks are put in canonical order by counting rather than by swapping: the order
+// they come in must not matter, and the result must be the one already in NFC.
+TEST(Idna, LongRunsOfMarksNormalise) {
+  std::string acute_below_first = "a";
+  std::string acute_first = "a";
+  std::string composed = "\xC3\xA1";  // a with acute, then what does not compose with it
+  for (int i = 0; i < 40; ++i) {
+    acute_below_first += "\xCC\x96\xCC\x81";  // U+0316 (class 220), U+0301 (class 230)
+    acute_first += "\xCC\x81\xCC\x96";
+    composed += "\xCC\x96";
+  }
+  for (int i = 0; i < 39; ++i) composed += "\xCC\x81";
+  const auto expected = host_of(composed);
+  ASSERT_TRUE(expected.has_value());
+  EXPECT_EQ(host_of(acute_below_first), expected);
+  EXPECT_EQ(host_of(acute_first), expected);
+  const auto decoded = detail::punycode_decode(std::string_view(*expected).substr(4));
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(decoded->size(), 80U);
+  EXPECT_EQ(decoded->front(), U'\u00E1');
+}
+
 TEST(Punycode, RoundTripsAndRejects) {
   const std::pair<std::u32string_view, std::string_view> round_trips[] = {
       {U"b\u00FCcher", "bcher-kva"},
       {U"\U0001F4A9", "ls8h"},
       {U"\u4F8B\u5B50", "fsqu00a"},
       {U"\u043F\u0440\u0438\u043C\u0435\u0440", "e1afmkfd"},
+      {U"-\u00FC", "--eha"},  // the "-" of the basic code points, then the delimiter
   };
   for (const auto& [text, ascii] : round_trips) {
     std::string encoded;
@@ -123,9 +161,25 @@ TEST(Punycode, RoundTripsAndRejects) {
     EXPECT_EQ(encoded, ascii);
     EXPECT_EQ(detail::punycode_decode(ascii), std::u32string(text)) << ascii;
   }
-  for (const std::string_view bad : {"99999999999999", "\xC3\xBC-kva", "bcher-kv!", "zzzzzzzzzzzzzzzzzzzzzzzzzz"}) {
+  // "-tda": a "-" at the start is no delimiter, so it is read as a digit, which it is not.
+  for (const std::string_view bad : {"99999999999999", "\xC3\xBC-kva", "bcher-kv!", "zzzzzzzzzzzzzzzzzzzzzzzzzz", "-tda", "-"}) {
     EXPECT_EQ(detail::punycode_decode(bad), std::nullopt) << bad;
   }
+}
+
+// A label far longer than any DNS label, with many distinct code points: both directions count
+// code points by position rather than walking the label once per code point, and must still
+// give RFC 3492's encoding (this one is from the punycode package that tr46 uses).
+TEST(Punycode, LongLabelWithManyCodePoints) {
+  std::u32string label;
+  for (char32_t i = 0; i < 120; ++i) label.push_back(i % 5 == 0 ? U'a' + i % 26 : U'\u4E00' + (i * 7919) % 300);
+  const std::string_view ascii =
+      "afkpuzejotydinsxchmrwbgl-h781b3b8c9cudxdwdzd1d4d3d6d8dseqeteveye0eze1e4e6e9e6eofpftfufyfufyfzf3f4f8f9f8f9fpgqgugv"
+      "gzg0g4gzg3g4g7g9gnhphshuhxhshvhxh0h2h5h7hkimipiriuioiritiwivrupzp4p9pjqoqtqyq3q8qirnrsrxr2r7rhsmsrsws1s6sgt";
+  std::string encoded;
+  ASSERT_TRUE(detail::punycode_encode(label, encoded));
+  EXPECT_EQ(encoded, ascii);
+  EXPECT_EQ(detail::punycode_decode(ascii), label);
 }
 
 }  // namespace
