@@ -22,7 +22,7 @@ void install_log() {
 void log_preview_failure(const std::string& path, const font_lib::FontError& error) {
   // The agent's message ends with a new line; a record is one line.
   std::string reason = error.display();
-  std::ranges::replace(reason, '\n', ' ');
+  std::replace(reason.begin(), reason.end(), '\n', ' ');
   while (!reason.empty() && reason.back() == ' ') reason.pop_back();
   font_lib::log()->warn("[fonts] no preview of {}: {}", base::quoted(path), reason);
 }

@@ -11,7 +11,7 @@ namespace desktop_native::napi {
 namespace {
 
 bool is_ascii(const std::string& text) {
-  return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // As the host decodes UTF-8: each ill-formed part becomes U+FFFD.
