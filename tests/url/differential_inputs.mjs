@@ -27,7 +27,7 @@ export function random(seed) {
 }
 
 // Code points written as hex numbers and ranges, "0915-0939 0958".
-const set = (spec) => spec.split(' ').filter(Boolean).flatMap((item) => {
+const set = (ranges) => ranges.split(' ').filter(Boolean).flatMap((item) => {
   const [first, last = first] = item.split('-').map((hex) => Number.parseInt(hex, 16));
   return Array.from({ length: last - first + 1 }, (_, i) => String.fromCodePoint(first + i));
 });
@@ -283,7 +283,7 @@ export function generateInputs(seed, count) {
       const host = r.chance(0.5) ? p.host() : '';
       input = `${r.pick(['file:', 'FILE:'])}${r.pick(['//', '///', '/', ''])}${host}${p.path()}${p.query()}${p.fragment()}`;
     } else if (kind < 17) {
-      const scheme = r.pick(['vexlo', 'sc', 'foo', 'mailto', 'javascript', 'data', 'blob', 'non-spec', 'a+b', 'x.y']);
+      const scheme = r.pick(['vexlo', 'sc', 'foo', 'mailto', 'javascript', 'data', 'blob', 'non-special', 'a+b', 'x.y']);
       const host = r.chance(0.5) ? p.host() : '';
       input = `${scheme}:${r.pick(['//', '', '/'])}${host}${p.path()}${p.query()}${p.fragment()}`;
       if (input.startsWith('blob:') && r.chance(0.5)) input = `blob:https://${p.host()}${p.path()}`;
