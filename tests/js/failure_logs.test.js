@@ -17,6 +17,10 @@ const LINE = /^\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ (WARN|ERROR) vexlo_font_lib\] \
 // runs; `mode` the agent file's mode; `limitMs` the agent's time limits. A failure that is tried
 // again (a batch, then each file) may be logged once per try; `once` rows must be logged exactly
 // once.
+// A crash by SIGSEGV. The shell is replaced by one without the preloaded libraries of a sanitizer
+// build, whose signal handler would turn the signal into an exit status.
+const CRASH = "exec env -u LD_PRELOAD /bin/sh -c 'kill -SEGV $$'";
+
 const ROWS = [
   {
     kind: 'no agent at all: one warning, however many calls',
@@ -37,7 +41,7 @@ const ROWS = [
   },
   {
     kind: 'an agent that crashes',
-    metadata: 'kill -SEGV $$',
+    metadata: CRASH,
     expected: /^font agent was killed by signal 11 on 1 path\(s\); its answer was dropped$/,
   },
   {
@@ -57,7 +61,7 @@ const ROWS = [
   },
   {
     kind: 'a preview whose agent crashes',
-    preview: 'kill -SEGV $$',
+    preview: CRASH,
     expected: /^no preview of ".*vox\.ttf": failed to generate SVG: process returned empty SVG: the font agent was killed by signal 11$/,
   },
   {
