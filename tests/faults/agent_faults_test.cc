@@ -40,9 +40,6 @@ void use_stand_in(const CatalogueEnv& env, const std::string& behaviour) {
   env.use_stand_in(behaviour);
 }
 
-const std::string RUN_REAL_AGENT =
-    std::string("exec '") + VEXLO_AGENT_PATH + "' \"$@\" < \"$run/stdin\"";
-
 // Lets the real agent answer, prints the first half of that answer and kills itself: an agent
 // that the system stops while it writes.
 const std::string HALF_ANSWER_THEN_KILLED =

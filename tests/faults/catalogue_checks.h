@@ -21,6 +21,11 @@ namespace fs = std::filesystem;
 using font_lib::FontMap;
 using font_lib::testing::faces_of;
 
+// The tail of an agent stand-in's script that hands the run, with the request it recorded, to the
+// real agent.
+inline const std::string RUN_REAL_AGENT =
+    std::string("exec '") + VEXLO_AGENT_PATH + "' \"$@\" < \"$run/stdin\"";
+
 inline std::optional<font_lib::FontMap> fonts_in(const std::string& json) {
   return font_lib::read_font_map_json(json);
 }

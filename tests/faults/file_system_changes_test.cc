@@ -30,8 +30,6 @@ using font_lib::testing::CatalogueEnv;
 using font_lib::testing::read_text;
 using font_lib::testing::write_text;
 
-const std::string RUN_REAL_AGENT = std::string("exec '") + VEXLO_AGENT_PATH + "' \"$@\" < \"$run/stdin\"";
-
 std::string fixture(const std::string& name) { return (fs::path(VEXLO_FONT_FIXTURES) / name).string(); }
 
 // Every font file the listing should find, as a catalogue built from nothing would hold it (links

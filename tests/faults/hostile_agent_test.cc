@@ -39,8 +39,6 @@ using font_lib::testing::read_text;
 using font_lib::testing::write_text;
 using Level = spdlog::level::level_enum;
 
-const std::string RUN_REAL_AGENT = std::string("exec '") + VEXLO_AGENT_PATH + "' \"$@\" < \"$run/stdin\"";
-
 std::string all_fonts_json() { return font_lib::get_all_fonts_json(); }
 
 void touch_status(const std::vector<std::string>& paths) {

@@ -30,8 +30,6 @@ using font_lib::testing::read_text;
 using font_lib::testing::write_text;
 using Level = spdlog::level::level_enum;
 
-const std::string RUN_REAL_AGENT = std::string("exec '") + VEXLO_AGENT_PATH + "' \"$@\" < \"$run/stdin\"";
-
 std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 // The cache file's text with `member` put first in the object that holds the first `anchor`.
