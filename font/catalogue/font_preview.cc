@@ -17,8 +17,8 @@
 
 #include "agent_client/agent_command.h"
 #include "agent_client/agent_time_limits.h"
-#include "agent_protocol/agent_protocol.h"
 #include "agent_client/child_process.h"
+#include "agent_protocol/agent_protocol.h"
 #include "base/file_stamp.h"
 #include "base/text.h"
 #include "base/utf8.h"
@@ -146,8 +146,9 @@ std::optional<PreviewRun> ask_resident(const AgentCommand& command, const FileSt
   // A new agent (the app was updated) replaces the running one.
   if (agent.child.running() && agent.running != program) agent.child.stop();
   if (!agent.child.running()) {
-    const ResidentChild::Start started = agent.child.start({command.program, std::string(agent_protocol::SERVE_MODE)},
-                                                                agent_protocol::SERVE_GREETING, limit);
+    const ResidentChild::Start started =
+        agent.child.start({command.program, std::string(agent_protocol::SERVE_MODE)}, agent_protocol::SERVE_GREETING,
+                          limit);
     if (started.refused || started.timed_out) agent.refused = program;
     if (!agent.child.running()) return std::nullopt;
     agent.running = program;
