@@ -337,6 +337,23 @@ base::Result<Corrected, FontError> correct(const std::string& path, const std::o
 
 }  // namespace
 
+namespace {
+
+// The agent's answer; a preview that crashed or hung the agent goes once more to a fresh one.
+Outcome ask_agent_twice(const AgentCommand& command, const std::optional<FileStamp>& program,
+                        const PreviewRequest& request, long face_hint) {
+  Outcome outcome = ask_agent(command, program, request, face_hint);
+  if (outcome.failure != Failure::Crash) return outcome;
+  // The resident agent is gone by now (stopped at its limit or dead): the next run has a fresh one.
+  constexpr std::size_t LOGGED_MESSAGE_BYTES = 200;
+  log()->warn("[fonts] preview of {} failed in the font agent ({}); asking a fresh agent once more",
+              base::quoted(request.path),
+              base::quoted(base::utf8_lossy(outcome.svg.error().error().message.substr(0, LOGGED_MESSAGE_BYTES))));
+  return ask_agent(command, program, request, face_hint);
+}
+
+}  // namespace
+
 base::Result<std::string, FontError> sanitized_corrected_font_path(
     const std::string& path, const std::optional<std::string>& postscript) {
   auto corrected = correct(path, postscript, std::nullopt, std::nullopt);
@@ -350,11 +367,10 @@ base::Result<std::string, FontError> get_font_preview(const PreviewRequest& aske
   // What the renderer is asked: the same face of the readable file.
   PreviewRequest request = asked;
   request.path = std::move(corrected.value().file);
-  const std::string& file = request.path;
   auto command = find_agent();
   // Taken before the run, so that a file changed during it is tried again. A new agent (an update
   // of the app) may well render what the last one could not, so it counts as a change as well.
-  const std::optional<FileStamp> file_stamp = base::file_stamp(file);
+  const std::optional<FileStamp> file_stamp = base::file_stamp(request.path);
   const std::optional<FileStamp> agent_stamp = command ? base::file_stamp(command.value().program) : FileStamp{};
   std::optional<std::pair<FileStamp, FileStamp>> stamp;
   if (file_stamp && agent_stamp) stamp.emplace(*file_stamp, *agent_stamp);
@@ -364,19 +380,7 @@ base::Result<std::string, FontError> get_font_preview(const PreviewRequest& aske
   }
   Outcome outcome;
   if (command) {
-    const auto ask = [&] {
-      return ask_agent(command.value(), agent_stamp, request, corrected.value().face_hint);
-    };
-    outcome = ask();
-    if (outcome.failure == Failure::Crash) {
-      // The resident agent is gone by now (stopped at its limit or dead): the next run has a
-      // fresh one.
-      constexpr std::size_t LOGGED_MESSAGE_BYTES = 200;
-      log()->warn("[fonts] preview of {} failed in the font agent ({}); asking a fresh agent once more",
-                  base::quoted(file),
-                  base::quoted(base::utf8_lossy(outcome.svg.error().error().message.substr(0, LOGGED_MESSAGE_BYTES))));
-      outcome = ask();
-    }
+    outcome = ask_agent_twice(command.value(), agent_stamp, request, corrected.value().face_hint);
   } else {
     outcome.svg = generate_svg_unsanitized(request);
     if (!outcome.svg) outcome.failure = Failure::Answer;

@@ -42,10 +42,11 @@ TEST(AgentProtocol, ServeFramingCarriesRequestsAndRepliesWhole) {
   const ServeRequest request{7, {"-g", "--file=/f/a\nb.ttf", "--font_size=12", ""}};
   std::string buffer = encode_serve_request(request) + encode_serve_request({-1, {"-g"}});
   bool malformed = false;
-  for (std::size_t cut = 0; cut + 1 < buffer.size(); ++cut) {
+  // Every cut short of the first request asks for more bytes, and none is taken for malformed.
+  const std::size_t first_size = encode_serve_request(request).size();
+  for (std::size_t cut = 0; cut < first_size; ++cut) {
     std::string start = buffer.substr(0, cut);
-    const std::size_t first_size = encode_serve_request(request).size();
-    if (cut < first_size) EXPECT_FALSE(take_serve_request(start, malformed).has_value()) << cut;
+    EXPECT_FALSE(take_serve_request(start, malformed).has_value()) << cut;
     EXPECT_FALSE(malformed) << cut;
   }
   const auto first = take_serve_request(buffer, malformed);
