@@ -11,29 +11,10 @@
 #include <cstdint>
 #include <random>
 
+#include "base/file_descriptor.h"
+
 namespace base {
 namespace {
-
-// Closes on scope exit unless closed before; a close error on a read-only descriptor is harmless.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  [[nodiscard]] int get() const noexcept { return fd_; }
-  // Closes now and reports whether the close (and with it any delayed write error) succeeded.
-  [[nodiscard]] bool close() noexcept {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 // Like mkstemp, but open() applies 0666 and the umask as a plain create would, where mkstemp
 // would leave the file at 0600.

@@ -33,13 +33,7 @@ float narrow_to_float(double number) {
   return std::signbit(number) ? -magnitude : magnitude;
 }
 
-struct PreviewRequest {
-  std::string path;
-  float font_size = 0;
-  std::optional<std::string> postscript;
-  std::optional<std::string> family;
-  std::optional<std::string> style;
-};
+using font_lib::PreviewRequest;
 
 PreviewRequest read_request(napi::CallContext& call) {
   PreviewRequest request;
@@ -55,8 +49,7 @@ PreviewRequest read_request(napi::CallContext& call) {
 using PreviewResult = base::Result<std::string, font_lib::FontError>;
 
 PreviewResult render(const PreviewRequest& request) {
-  PreviewResult svg = font_lib::get_font_preview(request.path, request.postscript, request.family,
-                                                 request.style, request.font_size);
+  PreviewResult svg = font_lib::get_font_preview(request);
   if (!svg) log_preview_failure(request.path, svg.error());
   return svg;
 }

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "agent_client/agent_time_limits.h"
+#include "test_seams/agent_seams.h"
 #include "internal_failure.h"
 #include "napi/arguments.h"
 #include "napi/errors.h"

@@ -47,8 +47,8 @@ bool is_other_than_web_link(std::string_view link) {
 const char* c_str_or_null(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
 
 // The added items are plain letters, digits and "-": their encoded form is the text itself.
-void append_routing_items(QueryItems& items, const std::string& bucket, bool conflict) {
-  items.push_back({kBucketItem, bucket});
+void append_routing_items(QueryItems& items, Bucket bucket, bool conflict) {
+  items.push_back({kBucketItem, bucket_text(bucket)});
   if (conflict) items.push_back({kPrefConflictItem, "1"});
 }
 
@@ -84,15 +84,15 @@ RoutingOutcome route_link(const std::optional<std::string>& link) {
   const std::optional<std::string> stamped = with_items(components.get(), base_items);
 
   link_relay::StateReader state;
-  std::string bucket = get_universal_link_bucket(c_str_or_null(stamped), state);
+  Bucket bucket = get_universal_link_bucket(c_str_or_null(stamped), state);
   const bool conflict = has_conflicting_open_in_app_prefs(c_str_or_null(stamped), state);
 
-  if (bucket == "V") {
+  if (bucket == Bucket::DesktopApp) {
     QueryItems launch_items = base_items;
     append_routing_items(launch_items, bucket, conflict);
     const std::optional<std::string> launch_link = with_items(components.get(), launch_items);
     if (try_universal_link(c_str_or_null(launch_link), state)) return {true, std::nullopt};
-    bucket = "null";
+    bucket = Bucket::LaunchFailed;
   }
 
   append_routing_items(base_items, bucket, conflict);

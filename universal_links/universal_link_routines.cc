@@ -47,12 +47,26 @@ bool every_user_prefers_app(const DesktopStateItem& item) {
 
 namespace universal_links {
 
-const char* get_universal_link_bucket(const char* link, link_relay::StateReader& reader) {
-  if (link == nullptr) return "bl";
+const char* bucket_text(Bucket bucket) noexcept {
+  switch (bucket) {
+    case Bucket::NoEntry:
+      return "bl";
+    case Bucket::BrowserAllowed:
+      return "po";
+    case Bucket::DesktopApp:
+      return "V";
+    case Bucket::LaunchFailed:
+      return "null";
+  }
+  return "bl";
+}
+
+Bucket get_universal_link_bucket(const char* link, link_relay::StateReader& reader) {
+  if (link == nullptr) return Bucket::NoEntry;
   const std::optional<DesktopStateItem> item =
       look_up(base::utf8_lossy(link), "failed to look up universal link bucket: ", reader);
-  if (!item) return "bl";
-  return every_user_prefers_app(*item) ? "V" : "po";
+  if (!item) return Bucket::NoEntry;
+  return every_user_prefers_app(*item) ? Bucket::DesktopApp : Bucket::BrowserAllowed;
 }
 
 bool has_conflicting_open_in_app_prefs(const char* link, link_relay::StateReader& reader) {
@@ -86,7 +100,7 @@ bool try_universal_link(const char* link, link_relay::StateReader& reader) {
 // Called alone, each routine reads the state file for itself.
 extern "C" const char* get_universal_link_bucket(const char* link) {
   link_relay::StateReader reader;
-  return universal_links::get_universal_link_bucket(link, reader);
+  return universal_links::bucket_text(universal_links::get_universal_link_bucket(link, reader));
 }
 
 extern "C" bool has_conflicting_open_in_app_prefs(const char* link) {

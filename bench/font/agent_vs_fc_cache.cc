@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "agent_client/child_process.h"
-#include "agent_metadata.h"
+#include "agent_modes/agent_metadata.h"
 #include "bench_support.h"
 #include "cache_file/font_cache.h"
 #include "cache_file/font_json_reader.h"

@@ -29,10 +29,10 @@
 #include <vector>
 
 #include "agent_client/child_process.h"
+#include "agent_protocol/agent_protocol.h"
 #include "base/files.h"
 #include "text_tools/font.h"
 #include "text_tools/preview.h"
-#include "text_tools/preview_serve.h"
 
 // POSIX leaves declaring it to the program; glibc declares it in <unistd.h>, macOS nowhere.
 extern char** environ;
@@ -263,7 +263,7 @@ int main(int argc, char** argv) {
   std::printf("font preview, %g points; median and fastest of %d runs, in milliseconds\n",
               static_cast<double>(kFontSize), runs);
   font_lib::ResidentChild resident;
-  const auto started = resident.start({VEXLO_AGENT_PATH, "--serve"}, bindings::kServeGreeting, 60s);
+  const auto started = resident.start({VEXLO_AGENT_PATH, "--serve"}, agent_protocol::SERVE_GREETING, 60s);
   if (!resident.running()) std::printf("the resident agent could not be started\n");
   static_cast<void>(started);
   std::printf("%-36s %8s %17s %17s %17s %17s %9s %9s\n", "face", "size", "in-process", "one-shot agent",
@@ -293,15 +293,15 @@ int main(int argc, char** argv) {
                                           "--postscript=" + c.postscript, "--family=" + c.family,
                                           "--style=" + c.style};
       const auto exchange = resident.exchange(
-          bindings::EncodeServeRequest({c.face_hint, args}), 60s,
+          agent_protocol::encode_serve_request({c.face_hint, args}), 60s,
           [](std::string_view received, bool& malformed) -> std::optional<std::size_t> {
-            const auto header = bindings::ParseServeReplyHeader(received, malformed);
+            const auto header = agent_protocol::parse_serve_reply_header(received, malformed);
             if (!header) return std::nullopt;
             return header->header_size + header->out_size + header->err_size;
           },
           std::size_t{64} << 20);
       bool malformed = false;
-      const auto header = bindings::ParseServeReplyHeader(exchange.reply, malformed);
+      const auto header = agent_protocol::parse_serve_reply_header(exchange.reply, malformed);
       return exchange.complete && header && header->err_size == 0 && header->out_size > 0;
     };
     std::function<bool()> hb_view;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "cache_file/font_cache.h"
+#include "test_seams/agent_seams.h"
 
 namespace font_lib {
 
@@ -14,6 +15,8 @@ struct Settings {
   AgentTimeLimits limits;
 };
 
+// Process-wide on purpose: every agent run of the process takes the same limits. The app never
+// changes them; tests lower them through the seam (test_seams/agent_seams.h).
 Settings& settings() {
   static Settings instance;
   return instance;

@@ -29,10 +29,7 @@ struct AgentTimeLimits {
 // The limit for a metadata run asked about `path_count` paths.
 [[nodiscard]] std::chrono::milliseconds agent_time_limit(std::size_t path_count);
 
+// The limits in force: the defaults above, unless a test lowered them (test_seams/agent_seams.h).
 [[nodiscard]] AgentTimeLimits agent_time_limits();
-
-// For tests, which need limits of a second or so; the app keeps the defaults above. Not to be
-// called while a catalogue operation runs.
-void set_agent_time_limits(const AgentTimeLimits& limits);
 
 }  // namespace font_lib

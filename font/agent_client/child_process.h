@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "base/file_descriptor.h"
+
 namespace font_lib {
 
 struct ChildOutput {
@@ -94,16 +96,28 @@ class ResidentChild {
   void stop() noexcept;
 
  private:
+  using TimePoint = std::chrono::steady_clock::time_point;
+
   void close_pipes() noexcept;
+  // Starts the helper with its pipes; our ends are kept.
+  [[nodiscard]] std::error_code spawn(const std::vector<std::string>& argv);
+  // Stops a helper that does not say `greeting` first.
+  void await_greeting(std::string_view greeting, TimePoint deadline, Start& result);
+  void drop_stale_errors();
+  // False when the request could not be written whole; `result` says why.
+  [[nodiscard]] bool send(std::string_view request, TimePoint deadline, Exchange& result);
+  void receive(TimePoint deadline, ReplySize reply_size, std::size_t cap, Exchange& result);
+  [[nodiscard]] bool reply_settled(std::optional<std::size_t>& expected, ReplySize reply_size, std::size_t cap,
+                                   Exchange& result);
   // The helper has ended (or is made to): reaps it, keeping its status and what is left of its
   // standard error.
-  void reap(Exchange& exchange, std::chrono::steady_clock::time_point deadline);
+  void reap(Exchange& exchange, TimePoint deadline);
 
   int pid_ = -1;
-  int requests_ = -1;
-  int replies_ = -1;
-  int errors_ = -1;
-  int lifeline_ = -1;  // the write end the helper's lifeline hangs on (agent_lifeline.h)
+  base::FileDescriptor requests_;
+  base::FileDescriptor replies_;
+  base::FileDescriptor errors_;
+  base::FileDescriptor lifeline_;  // the write end the helper's lifeline hangs on (agent_lifeline.h)
 };
 
 }  // namespace font_lib

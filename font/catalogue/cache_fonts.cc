@@ -26,6 +26,7 @@
 #include "agent_client/agent_command.h"
 #include "agent_client/agent_time_limits.h"
 #include "agent_client/child_process.h"
+#include "agent_protocol/agent_protocol.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "cache_file/font_cache.h"
@@ -78,7 +79,7 @@ std::string describe_status(int wait_status) {
 // The agent's own reports on standard error (a file it left out and why, a file that took more
 // memory than it may have) begin with this; they go to the log. Anything else there (the
 // parser's diagnostics, a crash's last words) is not for the app's log.
-constexpr std::string_view AGENT_REPORT = "vexlo_agent: ";
+constexpr std::string_view AGENT_REPORT = agent_protocol::REPORT_PREFIX;
 constexpr std::size_t KEPT_MESSAGE_BYTES = std::size_t{64} << 10;
 constexpr std::size_t LOGGED_REPORTS = 20;
 
@@ -139,8 +140,8 @@ struct Run {
 
 Run ask_agent(const AgentCommand& base, const std::vector<std::string>& paths) {
   AgentCommand command = base;
-  command.args.emplace_back("-m");
-  command.args.emplace_back("--files_stdin");
+  const std::vector<std::string> mode = agent_protocol::metadata_arguments();
+  command.args.insert(command.args.end(), mode.begin(), mode.end());
   const auto limit = agent_time_limit(paths.size());
   const std::size_t cap = answer_cap(paths.size());
   const ChildOutput run =

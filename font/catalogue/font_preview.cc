@@ -18,6 +18,7 @@
 #include "agent_client/agent_command.h"
 #include "agent_client/agent_time_limits.h"
 #include "agent_client/child_process.h"
+#include "agent_protocol/agent_protocol.h"
 #include "base/file_stamp.h"
 #include "base/text.h"
 #include "base/utf8.h"
@@ -25,8 +26,8 @@
 #include "catalogue/catalogue_lock.h"
 #include "catalogue/font_log.h"
 #include "catalogue/fonts_mac.h"
+#include "test_seams/agent_seams.h"
 #include "text_tools/preview.h"
-#include "text_tools/preview_serve.h"
 
 namespace font_lib {
 
@@ -58,20 +59,6 @@ Unexpected too_large() {
 
 Unexpected agent_failure(std::string what, std::error_code cause) {
   return svg_failure(std::move(what) + ": " + cause.message(), cause);
-}
-
-// Each value is one argument of its own, never passed through a shell, so a name cannot become an
-// option or a command.
-std::vector<std::string> preview_arguments(const std::string& file,
-                                           const std::optional<std::string>& postscript,
-                                           const std::optional<std::string>& family,
-                                           const std::optional<std::string>& style,
-                                           float font_size) {
-  std::vector<std::string> args{"-g", "--file=" + file, "--font_size=" + font_size_argument(font_size)};
-  if (postscript) args.push_back("--postscript=" + *postscript);
-  if (family) args.push_back("--family=" + *family);
-  if (style) args.push_back("--style=" + *style);
-  return args;
 }
 
 // A failed preview is not tried again until the file's stamp (or the agent's) changes.
@@ -127,7 +114,7 @@ Outcome interpret(const PreviewRun& preview, std::chrono::milliseconds limit) {
 }
 
 std::optional<std::size_t> serve_reply_size(std::string_view received, bool& malformed) {
-  const auto header = bindings::ParseServeReplyHeader(received, malformed);
+  const auto header = agent_protocol::parse_serve_reply_header(received, malformed);
   if (!header) return std::nullopt;
   return header->header_size + header->out_size + header->err_size;
 }
@@ -142,15 +129,16 @@ struct ResidentAgent {
   std::optional<FileStamp> refused;  // a program that did not take up the resident mode
 };
 
+// Process-wide on purpose, as the agent it runs is one per app: leaked, since the agent ends with
+// our process, by the end of its requests.
 ResidentAgent& resident_agent() {
-  // Leaked on purpose: the agent ends with our process, by the end of its requests.
   static auto* const agent = new ResidentAgent;
   return *agent;
 }
 
 // The resident agent's answer, or nothing when the preview is to run in an agent of its own.
 std::optional<PreviewRun> ask_resident(const AgentCommand& command, const FileStamp& program,
-                                       const std::vector<std::string>& args, long face_hint,
+                                       const agent_protocol::ServeRequest& request,
                                        std::chrono::milliseconds limit) {
   ResidentAgent& agent = resident_agent();
   std::unique_lock lock(agent.mutex, std::try_to_lock);
@@ -158,18 +146,20 @@ std::optional<PreviewRun> ask_resident(const AgentCommand& command, const FileSt
   // A new agent (the app was updated) replaces the running one.
   if (agent.child.running() && agent.running != program) agent.child.stop();
   if (!agent.child.running()) {
-    const ResidentChild::Start started = agent.child.start({command.program, "--serve"}, bindings::kServeGreeting, limit);
+    const ResidentChild::Start started =
+        agent.child.start({command.program, std::string(agent_protocol::SERVE_MODE)}, agent_protocol::SERVE_GREETING,
+                          limit);
     if (started.refused || started.timed_out) agent.refused = program;
     if (!agent.child.running()) return std::nullopt;
     agent.running = program;
   }
   const std::size_t cap = MAX_SVG_BYTES + MAX_MESSAGE_BYTES + 64;
   ResidentChild::Exchange exchange =
-      agent.child.exchange(bindings::EncodeServeRequest({face_hint, args}), limit, serve_reply_size, cap);
+      agent.child.exchange(agent_protocol::encode_serve_request(request), limit, serve_reply_size, cap);
   PreviewRun run;
   if (exchange.complete) {
     bool malformed = false;
-    const auto header = bindings::ParseServeReplyHeader(exchange.reply, malformed);
+    const auto header = agent_protocol::parse_serve_reply_header(exchange.reply, malformed);
     run.output.out = exchange.reply.substr(header->header_size, header->out_size);
     run.output.err = exchange.reply.substr(header->header_size + header->out_size);
     run.output.wait_status = header->exit_code << 8;
@@ -178,7 +168,7 @@ std::optional<PreviewRun> ask_resident(const AgentCommand& command, const FileSt
   // A reply too large to take: the one-shot run's cap, as far as the caller can tell.
   if (exchange.malformed) {
     bool malformed = false;
-    if (bindings::ParseServeReplyHeader(exchange.reply, malformed)) {
+    if (agent_protocol::parse_serve_reply_header(exchange.reply, malformed)) {
       run.output.out_overflowed = true;
     } else {
       run.output.err = "the font agent sent a malformed reply";
@@ -196,13 +186,12 @@ std::optional<PreviewRun> ask_resident(const AgentCommand& command, const FileSt
   return run;
 }
 
-Outcome ask_agent(AgentCommand command, const std::optional<FileStamp>& program, const std::string& file,
-                  const std::optional<std::string>& postscript, const std::optional<std::string>& family,
-                  const std::optional<std::string>& style, float font_size, long face_hint) {
-  command.args = preview_arguments(file, postscript, family, style, font_size);
+Outcome ask_agent(AgentCommand command, const std::optional<FileStamp>& program, const PreviewRequest& request,
+                  long face_hint) {
+  command.args = agent_protocol::preview_arguments(request);
   const auto limit = agent_time_limits().preview;
   if (program) {
-    if (auto run = ask_resident(command, *program, command.args, face_hint, limit)) return interpret(*run, limit);
+    if (auto run = ask_resident(command, *program, {face_hint, command.args}, limit)) return interpret(*run, limit);
   }
   return interpret({run_child(command.argv(), "", limit, {MAX_SVG_BYTES, MAX_MESSAGE_BYTES}), false}, limit);
 }
@@ -271,22 +260,21 @@ class FailedPreviews {
   std::map<RequestKey, std::pair<Stamps, FontError>> failures_;
 };
 
+// Process-wide on purpose, beside the catalogue whose files it speaks for: leaked, as the catalogue
+// is, so that no destructor runs while another thread previews.
 FailedPreviews& failed_previews() {
-  // Leaked on purpose, as the catalogue is: no destructor runs while another thread previews.
   static auto* const failures = new FailedPreviews;
   return *failures;
 }
 
-RequestKey request_key(const std::string& file, const std::optional<std::string>& postscript,
-                       const std::optional<std::string>& family, const std::optional<std::string>& style,
-                       float font_size) {
+RequestKey request_key(const PreviewRequest& request) {
   RequestDigest digest;
-  digest.add(file);
-  for (const auto* name : {&postscript, &family, &style}) {
+  digest.add(request.path);
+  for (const auto* name : {&request.postscript, &request.family, &request.style}) {
     digest.add(name->has_value() ? "+" : "-");
     if (*name) digest.add(**name);
   }
-  digest.add(font_size_argument(font_size));
+  digest.add(agent_protocol::font_size_argument(request.font_size));
   return digest.key();
 }
 
@@ -298,35 +286,10 @@ int resident_preview_agent_pid() {
   return agent.child.running() ? agent.child.pid() : -1;
 }
 
-std::string font_size_argument(float font_size) {
-  if (std::isnan(font_size)) return "NaN";
-  if (std::isinf(font_size)) return font_size < 0 ? "-inf" : "inf";
-  const base::ShortestDigits shortest = base::shortest_digits(font_size);
-  const std::string& digits = shortest.digits;
-  std::string out = shortest.negative ? "-" : "";
-  if (shortest.point <= 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-shortest.point), '0');
-    out += digits;
-    return out;
-  }
-  const auto whole = static_cast<std::size_t>(shortest.point);
-  if (digits.size() <= whole) {
-    out += digits;
-    out.append(whole - digits.size(), '0');
-  } else {
-    out.append(digits, 0, whole);
-    out += '.';
-    out.append(digits, whole);
-  }
-  return out;
-}
-
-base::Result<std::string, FontError> generate_svg_unsanitized(
-    const std::string& path, const std::optional<std::string>& postscript,
-    const std::optional<std::string>& family, const std::optional<std::string>& style, float font_size) {
-  bindings::PreviewResult result = bindings::MakeSVG(path, font_size, postscript.value_or(""),
-                                                     family.value_or(""), style.value_or(""), std::string());
+base::Result<std::string, FontError> generate_svg_unsanitized(const PreviewRequest& request) {
+  bindings::PreviewResult result =
+      bindings::MakeSVG(request.path, request.font_size, request.postscript.value_or(""),
+                        request.family.value_or(""), request.style.value_or(""), std::string());
   // The same error as the agent's: its message is what the agent would write to standard error.
   if (!result) return svg_failure(base::utf8_lossy(std::string(bindings::PreviewFailureMessage(result.error()))));
   if (result->size() > MAX_SVG_BYTES) return too_large();
@@ -374,6 +337,23 @@ base::Result<Corrected, FontError> correct(const std::string& path, const std::o
 
 }  // namespace
 
+namespace {
+
+// The agent's answer; a preview that crashed or hung the agent goes once more to a fresh one.
+Outcome ask_agent_twice(const AgentCommand& command, const std::optional<FileStamp>& program,
+                        const PreviewRequest& request, long face_hint) {
+  Outcome outcome = ask_agent(command, program, request, face_hint);
+  if (outcome.failure != Failure::Crash) return outcome;
+  // The resident agent is gone by now (stopped at its limit or dead): the next run has a fresh one.
+  constexpr std::size_t LOGGED_MESSAGE_BYTES = 200;
+  log()->warn("[fonts] preview of {} failed in the font agent ({}); asking a fresh agent once more",
+              base::quoted(request.path),
+              base::quoted(base::utf8_lossy(outcome.svg.error().error().message.substr(0, LOGGED_MESSAGE_BYTES))));
+  return ask_agent(command, program, request, face_hint);
+}
+
+}  // namespace
+
 base::Result<std::string, FontError> sanitized_corrected_font_path(
     const std::string& path, const std::optional<std::string>& postscript) {
   auto corrected = correct(path, postscript, std::nullopt, std::nullopt);
@@ -381,43 +361,28 @@ base::Result<std::string, FontError> sanitized_corrected_font_path(
   return std::move(corrected.value().file);
 }
 
-base::Result<std::string, FontError> get_font_preview(const std::string& path,
-                                                      const std::optional<std::string>& postscript,
-                                                      const std::optional<std::string>& family,
-                                                      const std::optional<std::string>& style,
-                                                      float font_size) {
-  auto corrected = correct(path, postscript, family, style);
+base::Result<std::string, FontError> get_font_preview(const PreviewRequest& asked) {
+  auto corrected = correct(asked.path, asked.postscript, asked.family, asked.style);
   if (!corrected) return Unexpected(corrected.error());
-  const std::string& file = corrected.value().file;
+  // What the renderer is asked: the same face of the readable file.
+  PreviewRequest request = asked;
+  request.path = std::move(corrected.value().file);
   auto command = find_agent();
   // Taken before the run, so that a file changed during it is tried again. A new agent (an update
   // of the app) may well render what the last one could not, so it counts as a change as well.
-  const std::optional<FileStamp> file_stamp = base::file_stamp(file);
+  const std::optional<FileStamp> file_stamp = base::file_stamp(request.path);
   const std::optional<FileStamp> agent_stamp = command ? base::file_stamp(command.value().program) : FileStamp{};
   std::optional<std::pair<FileStamp, FileStamp>> stamp;
   if (file_stamp && agent_stamp) stamp.emplace(*file_stamp, *agent_stamp);
-  const RequestKey key = request_key(file, postscript, family, style, font_size);
+  const RequestKey key = request_key(request);
   if (stamp) {
     if (auto failure = failed_previews().find(key, *stamp)) return Unexpected(*std::move(failure));
   }
   Outcome outcome;
   if (command) {
-    const auto ask = [&] {
-      return ask_agent(command.value(), agent_stamp, file, postscript, family, style, font_size,
-                       corrected.value().face_hint);
-    };
-    outcome = ask();
-    if (outcome.failure == Failure::Crash) {
-      // The resident agent is gone by now (stopped at its limit or dead): the next run has a
-      // fresh one.
-      constexpr std::size_t LOGGED_MESSAGE_BYTES = 200;
-      log()->warn("[fonts] preview of {} failed in the font agent ({}); asking a fresh agent once more",
-                  base::quoted(file),
-                  base::quoted(base::utf8_lossy(outcome.svg.error().error().message.substr(0, LOGGED_MESSAGE_BYTES))));
-      outcome = ask();
-    }
+    outcome = ask_agent_twice(command.value(), agent_stamp, request, corrected.value().face_hint);
   } else {
-    outcome.svg = generate_svg_unsanitized(file, postscript, family, style, font_size);
+    outcome.svg = generate_svg_unsanitized(request);
     if (!outcome.svg) outcome.failure = Failure::Answer;
   }
   // A file changed moments ago may change again within its time stamp's tick, so its failure is
@@ -427,6 +392,14 @@ base::Result<std::string, FontError> get_font_preview(const std::string& path,
     failed_previews().remember(key, *stamp, outcome.svg.error());
   }
   return std::move(outcome.svg);
+}
+
+base::Result<std::string, FontError> get_font_preview(const std::string& path,
+                                                      const std::optional<std::string>& postscript,
+                                                      const std::optional<std::string>& family,
+                                                      const std::optional<std::string>& style,
+                                                      float font_size) {
+  return get_font_preview(PreviewRequest{path, font_size, postscript, family, style});
 }
 
 }  // namespace font_lib

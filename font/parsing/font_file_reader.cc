@@ -10,25 +10,12 @@
 #include <cstring>
 #include <new>
 
+#include "base/file_descriptor.h"
 #include "parsing/coretext_reader.h"
 #include "parsing/freetype_reader.h"
 
 namespace bindings {
 namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) noexcept : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  [[nodiscard]] int get() const noexcept { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Up to `count` bytes at `offset`; fewer only at the end of the file or on an error.
 std::size_t ReadAt(int fd, unsigned char* into, std::size_t count, off_t offset) {
@@ -92,7 +79,7 @@ unsigned long FontFileReader::ReadStream(FT_Stream stream, unsigned long offset,
 FontFileReader::FileFonts FontFileReader::Read(const std::string& path) {
   FileFonts result;
   // O_NONBLOCK: a FIFO standing where a font was listed would otherwise wait for a writer.
-  const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  const base::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (file.get() >= 0) {
     struct stat status {};
     if (::fstat(file.get(), &status) == 0) result.status = status;

@@ -9,22 +9,10 @@
 #include <new>
 #include <utility>
 
+#include "base/file_descriptor.h"
+
 namespace bindings {
 namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);  // a failing close changes nothing for a read-only file
-  }
-  [[nodiscard]] int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 bool ReadFully(int fd, unsigned char* into, std::size_t size) {
   std::size_t done = 0;
@@ -52,7 +40,7 @@ FontFileBytes::~FontFileBytes() {
 
 base::Result<FontFileBytes, PreviewFailure> FontFileBytes::Read(const std::string& path, FileAccess access) {
   // Non-blocking, so that a pipe given a font's name cannot stall the preview in open().
-  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  const base::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return base::unexpected(PreviewFailure::CouldNotLoadFile);
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {

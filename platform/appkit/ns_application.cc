@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "base/file_descriptor.h"
 #include "foundation/ns_run_loop.h"
 
 namespace {
@@ -20,17 +21,16 @@ NSApplication* g_shared_application = nullptr;
 // through main(); the first argument after the program is the link.
 std::optional<std::string> command_line_link() {
   std::string all;
-  const int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  const base::FileDescriptor file(open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return std::nullopt;
   char buffer[4096];
-  for (ssize_t count; (count = read(fd, buffer, sizeof buffer)) != 0;) {
+  for (ssize_t count; (count = read(file.get(), buffer, sizeof buffer)) != 0;) {
     if (count < 0) {
       if (errno == EINTR) continue;
       break;
     }
     all.append(buffer, static_cast<std::size_t>(count));
   }
-  close(fd);
   const std::size_t program_end = all.find('\0');
   if (program_end == std::string::npos || program_end + 1 >= all.size()) return std::nullopt;
   const std::size_t link_end = all.find('\0', program_end + 1);

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "agent_client/agent_time_limits.h"
+#include "test_seams/agent_seams.h"
 #include "base/text.h"
 #include "agent_client/child_process.h"
 #include "cache_file/font_cache.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "agent_metadata.h"
+#include "agent_modes/agent_metadata.h"
 #include "cache_file/font_json_reader.h"
 #include "cache_file/font_json_writer.h"
 #include "fuzz_check.h"
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string request = font_lib::write_text_list_json({file.path()});
   file.write(data, size);
 
-  const font_lib::AgentReply reply = font_lib::answer_metadata_request(request, 1);
+  const agent_protocol::AgentReply reply = font_lib::answer_metadata_request(request, 1);
   fuzz::check(reply.exit_code == 0, "the agent accepts a request of one path");
   fuzz::check(font_lib::read_font_map_json(reply.out).has_value(),
               "the catalogue reads the agent's answer");

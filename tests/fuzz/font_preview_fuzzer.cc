@@ -15,7 +15,7 @@
 
 #include "fuzz_check.h"
 #include "scratch_file.h"
-#include "text_tools/agent_preview.h"
+#include "agent_modes/agent_preview.h"
 #include "text_tools/ft_library.h"
 
 namespace {
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
   }
-  const bindings::PreviewReply reply = bindings::AnswerPreviewRequest({args.begin(), args.end()});
+  const agent_protocol::AgentReply reply = bindings::AnswerPreviewRequest({args.begin(), args.end()});
   fuzz::check(reply.exit_code == 0 ? reply.err.empty() && !reply.out.empty() : reply.out.empty(),
               "a preview is an SVG document or a failure message, never both");
   if (reply.exit_code == 0) {

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "agent_client/agent_time_limits.h"
+#include "test_seams/agent_seams.h"
 #include "cache_file/font_json_reader.h"
 #include "catalogue/catalogue_lock.h"
 #include "font_info.h"

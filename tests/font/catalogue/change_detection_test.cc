@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "agent_client/agent_time_limits.h"
+#include "test_seams/agent_seams.h"
 #include "cache_file/font_json_reader.h"
 #include "catalogue/font_catalogue.h"
 #include "catalogue/font_collect.h"

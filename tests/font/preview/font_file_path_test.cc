@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "agent_protocol/agent_protocol.h"
 #include "catalogue/font_preview.h"
 #include "catalogue/fonts_mac.h"
 #include "support/files.h"
@@ -19,6 +20,7 @@ namespace font_lib {
 namespace {
 
 namespace fs = std::filesystem;
+using agent_protocol::font_size_argument;
 using fonts_mac::abbreviate_postscript_name;
 using fonts_mac::font_file_candidates;
 using fonts_mac::get_corrected_font_file_path;

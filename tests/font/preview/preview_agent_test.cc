@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "agent_client/agent_time_limits.h"
+#include "test_seams/agent_seams.h"
 #include "catalogue/catalogue_lock.h"
 #include "catalogue/font_preview.h"
 #include "preview_env.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "agent_client/agent_time_limits.h"
+#include "test_seams/agent_seams.h"
 #include "catalogue/catalogue_lock.h"
 #include "catalogue/font_preview.h"
 #include "support/log_capture.h"
@@ -177,7 +177,7 @@ TEST(PreviewCatalogue, InProcessPreviewSurvivesTheFileTruncatedUnderIt) {
   });
   int made = 0;
   for (int i = 0; i < 200000 && (i < 2000 || rounds < 8); ++i, ++attempts) {
-    const auto svg = generate_svg_unsanitized(vox, std::nullopt, "", "", 12.0F);
+    const auto svg = generate_svg_unsanitized({vox, 12.0F, std::nullopt, "", ""});
     if (svg.has_value()) {
       EXPECT_EQ(svg.value(), golden("vox_12.svg"));
       ++made;
@@ -187,7 +187,7 @@ TEST(PreviewCatalogue, InProcessPreviewSurvivesTheFileTruncatedUnderIt) {
   }
   done = true;
   rewriter.join();
-  EXPECT_EQ(generate_svg_unsanitized(vox, std::nullopt, "", "", 12.0F).value(), golden("vox_12.svg"));
+  EXPECT_EQ(generate_svg_unsanitized({vox, 12.0F, std::nullopt, "", ""}).value(), golden("vox_12.svg"));
   EXPECT_GT(made, 0);
 }
 

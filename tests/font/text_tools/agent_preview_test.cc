@@ -8,7 +8,7 @@
 
 #include "agent_client/child_process.h"
 #include "fixtures.h"
-#include "text_tools/agent_preview.h"
+#include "agent_modes/agent_preview.h"
 #include "text_tools/preview.h"
 
 namespace bindings {
@@ -18,6 +18,7 @@ using namespace std::chrono_literals;
 using namespace text_tools_test;
 using font_lib::ChildOutput;
 using font_lib::run_child;
+using PreviewReply = agent_protocol::AgentReply;
 
 ChildOutput RunAgent(const std::vector<std::string>& args) {
   std::vector<std::string> argv{VEXLO_AGENT_PATH};

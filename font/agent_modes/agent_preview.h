@@ -6,32 +6,20 @@
 // the failure's message goes to standard error, which the catalogue takes as the failure text.
 #pragma once
 
-#include <string>
 #include <string_view>
 #include <vector>
+
+#include "agent_protocol/agent_protocol.h"
 
 namespace bindings {
 
 class UnpackedFonts;
 
-struct PreviewRequest {
-  std::string path;
-  float font_size = 0;
-  std::string postscript;  // an absent name is the empty one
-  std::string family;
-  std::string style;
-};
-
-struct PreviewReply {
-  std::string out;  // for standard output
-  std::string err;  // for standard error
-  int exit_code = 0;
-};
-
 // `args` are the arguments after the program name, "-g" first. `face_hint` is the resident
 // mode's hint (see TextTools::SelectFace); the one-shot mode has none.
 // `unpacked`, when given, keeps decompressed WOFF and WOFF2 files across requests.
-[[nodiscard]] PreviewReply AnswerPreviewRequest(const std::vector<std::string_view>& args, long face_hint = -1,
-                                                  UnpackedFonts* unpacked = nullptr);
+[[nodiscard]] agent_protocol::AgentReply AnswerPreviewRequest(const std::vector<std::string_view>& args,
+                                                              long face_hint = -1,
+                                                              UnpackedFonts* unpacked = nullptr);
 
 }  // namespace bindings

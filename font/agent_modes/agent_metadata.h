@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "agent_protocol/agent_protocol.h"
 #include "font_info.h"
 
 namespace font_lib {
@@ -17,17 +18,11 @@ namespace font_lib {
 [[nodiscard]] FontMap collect_font_map(const std::vector<std::string>& paths, unsigned workers,
                                        std::vector<std::string>* out_of_memory = nullptr);
 
-struct AgentReply {
-  std::string out;  // for standard output: always one JSON object
-  std::string err;  // for standard error
-  int exit_code = 0;
-};
-
-// Answers a whole request read from standard input, on `workers` threads. Every path asked about
-// is answered, with an empty list for a file without readable faces, so that the answer is a
-// verdict on each; only a file that ran out of memory beside others is left out, for the app to
+// Answers a whole request read from standard input, on `workers` threads; standard output is
+// always one JSON object. Every path asked about is answered, with an empty list for a file
+// without readable faces, so that the answer is a verdict on each; only a file that ran out of memory beside others is left out, for the app to
 // ask about alone. A request that is not an array of strings gets "{}", a message and a non-zero
 // exit code.
-[[nodiscard]] AgentReply answer_metadata_request(std::string_view request, unsigned workers);
+[[nodiscard]] agent_protocol::AgentReply answer_metadata_request(std::string_view request, unsigned workers);
 
 }  // namespace font_lib
