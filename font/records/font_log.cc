@@ -1,4 +1,4 @@
-#include "catalogue/font_log.h"
+#include "font_log.h"
 
 #include <spdlog/common.h>
 #include <spdlog/spdlog.h>

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "agent_client/agent_time_limits.h"
-#include "base/text.h"
 #include "agent_client/child_process.h"
+#include "base/text.h"
 #include "cache_file/font_cache.h"
-#include "catalogue/catalogue_lock.h"
 #include "catalogue/font_catalogue.h"
+#include "catalogue/testing/reset_catalogue.h"
 #include "catalogue_checks.h"
 #include "support/catalogue_env.h"
 #include "support/log_capture.h"
