@@ -9,7 +9,8 @@
 
 namespace font_lib {
 
-// Never destroyed: a run may still look while the process exits.
+// Global state: what the lookups of this process have logged, so that a missing agent is warned
+// about once. Never destroyed: a run may still look while the process exits.
 AgentLookups& agent_lookups() {
   static auto* const state = new AgentLookups;
   return *state;

@@ -9,8 +9,9 @@
 
 namespace font_lib {
 
-// Never destroyed: a thread of the host may still be inside an operation while the process
-// exits, and it must not find the lock gone.
+// Global state: CACHE, the process's one catalogue and its lock. Never destroyed: a thread of the
+// host may still be inside an operation while the process exits, and it must not find the lock
+// gone.
 ProcessCatalogue& process_catalogue() {
   static ProcessCatalogue* const instance = new ProcessCatalogue;
   return *instance;
