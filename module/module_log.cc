@@ -5,7 +5,7 @@
 
 #include "base/log/stderr_log.h"
 #include "base/text.h"
-#include "catalogue/font_log.h"
+#include "font_log.h"
 
 namespace desktop_native {
 

@@ -25,8 +25,8 @@
 
 #include "agent_client/child_process.h"
 #include "bench_support.h"
-#include "catalogue/catalogue_lock.h"
 #include "catalogue/font_catalogue.h"
+#include "catalogue/testing/reset_catalogue.h"
 #include "parsing/font.h"
 
 using namespace std::chrono_literals;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "cache_file/font_cache.h"
+#include "agent_client/agent_batch.h"
 #include "test_seams/agent_seams.h"
 
 namespace font_lib {

@@ -19,8 +19,8 @@
 #include "base/text.h"
 #include "cache_file/font_json_reader.h"
 #include "cache_file/font_json_writer.h"
+#include "cache_file/font_limits.h"
 #include "catalogue/font_collect.h"
-#include "font_limits.h"
 #include "parsing/bindings.h"
 #include "parsing/font_file_reader.h"
 

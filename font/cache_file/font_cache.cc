@@ -9,9 +9,9 @@
 #include "base/utf8.h"
 #include "cache_file/font_json_reader.h"
 #include "cache_file/font_json_writer.h"
+#include "cache_file/font_limits.h"
 #include "cache_file/temporary_files.h"
-#include "catalogue/font_log.h"
-#include "font_limits.h"
+#include "font_log.h"
 
 namespace font_lib {
 
@@ -54,7 +54,18 @@ void Cache::save_to_disk() const {
   log()->info("[fonts] wrote font_cache to disk.");
 }
 
+FileIdentity file_identity(const base::FileStamp& stamp) {
+  return {stamp.device, stamp.inode, stamp.size, stamp.changed_s,
+          static_cast<std::uint32_t>(stamp.changed_ns)};
+}
+
 std::optional<Cache> Cache::read_from_disk() {
+  bool mended = false;
+  return read_from_disk(mended);
+}
+
+std::optional<Cache> Cache::read_from_disk(bool& mended) {
+  mended = false;
   const auto path = cache_path();
   if (!path) return std::nullopt;
   // Reading the cache is the catalogue's start in a process: the moment to clear what writes of
@@ -86,7 +97,7 @@ std::optional<Cache> Cache::read_from_disk() {
   for (const auto& dropped : drop_fonts_over_catalogue_bounds(cache->fonts)) {
     if (cache->modified_fonts) cache->modified_fonts->erase(dropped);
   }
-  if (cache->fonts.size() != entries) cache->memo.unsaved = true;
+  if (cache->fonts.size() != entries) mended = true;
   return cache;
 }
 

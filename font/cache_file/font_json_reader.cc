@@ -11,6 +11,7 @@
 #include <simdjson.h>
 
 #include "base/text.h"
+#include "cache_file/font_json_keys.h"
 
 namespace font_lib {
 
@@ -298,13 +299,13 @@ bool read_list(od::value value, std::vector<T>& out, ReadItem&& read_item) {
 enum class AxisKey : std::uint8_t { Tag, Name, Value, Min, Max, Default, Hidden };
 
 constexpr std::array<Member<AxisKey>, 7> AXIS_MEMBERS = {{
-    {"tag", AxisKey::Tag},
-    {"name", AxisKey::Name},
-    {"value", AxisKey::Value},
-    {"min", AxisKey::Min},
-    {"max", AxisKey::Max},
-    {"default", AxisKey::Default},
-    {"hidden", AxisKey::Hidden},
+    {json_key::axis::TAG, AxisKey::Tag},
+    {json_key::axis::NAME, AxisKey::Name},
+    {json_key::axis::VALUE, AxisKey::Value},
+    {json_key::axis::MIN, AxisKey::Min},
+    {json_key::axis::MAX, AxisKey::Max},
+    {json_key::axis::DEFAULT, AxisKey::Default},
+    {json_key::axis::HIDDEN, AxisKey::Hidden},
 }};
 
 bool read_axis(od::value value, FontVariationAxisInfo& axis) {
@@ -335,15 +336,15 @@ enum class FaceKey : std::uint8_t {
 };
 
 constexpr std::array<Member<FaceKey>, 9> FACE_MEMBERS = {{
-    {"family", FaceKey::Family},
-    {"style", FaceKey::Style},
-    {"postscript", FaceKey::Postscript},
-    {"weight", FaceKey::Weight},
-    {"stretch", FaceKey::Stretch},
-    {"italic", FaceKey::Italic},
-    {"variationAxes", FaceKey::VariationAxes, false},
-    {"modified_at", FaceKey::ModifiedAt},
-    {"user_installed", FaceKey::UserInstalled},
+    {json_key::face::FAMILY, FaceKey::Family},
+    {json_key::face::STYLE, FaceKey::Style},
+    {json_key::face::POSTSCRIPT, FaceKey::Postscript},
+    {json_key::face::WEIGHT, FaceKey::Weight},
+    {json_key::face::STRETCH, FaceKey::Stretch},
+    {json_key::face::ITALIC, FaceKey::Italic},
+    {json_key::face::VARIATION_AXES, FaceKey::VariationAxes, false},
+    {json_key::face::MODIFIED_AT, FaceKey::ModifiedAt},
+    {json_key::face::USER_INSTALLED, FaceKey::UserInstalled},
 }};
 
 bool read_face(od::value value, FontInfo& face) {
@@ -393,8 +394,8 @@ bool read_font_map(od::value value, FontMap& fonts) { return read_map(value, fon
 enum class TimeKey : std::uint8_t { Secs, Nanos };
 
 constexpr std::array<Member<TimeKey>, 2> TIME_MEMBERS = {{
-    {"secs_since_epoch", TimeKey::Secs},
-    {"nanos_since_epoch", TimeKey::Nanos},
+    {json_key::time::SECS, TimeKey::Secs},
+    {json_key::time::NANOS, TimeKey::Nanos},
 }};
 
 bool read_time(od::value value, CacheTime& time) {
@@ -449,12 +450,12 @@ bool read_read_from(od::value value, ReadFrom& read_from) {
 enum class CacheKey : std::uint8_t { Fonts, FontsCachedAt, Version, ModifiedAt, ModifiedFonts, ReadFrom };
 
 constexpr std::array<Member<CacheKey>, 6> CACHE_MEMBERS = {{
-    {"fonts", CacheKey::Fonts},
-    {"fonts_cached_at", CacheKey::FontsCachedAt},
-    {"version", CacheKey::Version},
-    {"modified_at", CacheKey::ModifiedAt, false},
-    {"modified_fonts", CacheKey::ModifiedFonts, false},
-    {"fonts_read_from", CacheKey::ReadFrom, false},
+    {json_key::cache::FONTS, CacheKey::Fonts},
+    {json_key::cache::FONTS_CACHED_AT, CacheKey::FontsCachedAt},
+    {json_key::cache::VERSION, CacheKey::Version},
+    {json_key::cache::MODIFIED_AT, CacheKey::ModifiedAt, false},
+    {json_key::cache::MODIFIED_FONTS, CacheKey::ModifiedFonts, false},
+    {json_key::cache::FONTS_READ_FROM, CacheKey::ReadFrom, false},
 }};
 
 bool read_cache(od::value value, Cache& cache) {

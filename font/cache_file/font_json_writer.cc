@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "base/text.h"
+#include "cache_file/font_json_keys.h"
 
 namespace font_lib {
 
@@ -163,39 +164,39 @@ void Writer::floating(float value) {
 
 void write_axis(Writer& w, const FontVariationAxisInfo& axis) {
   w.begin_object();
-  w.key("tag");
+  w.key(json_key::axis::TAG);
   w.string(axis.tag);
-  w.key("name");
+  w.key(json_key::axis::NAME);
   w.string(axis.name);
-  w.key("value");
+  w.key(json_key::axis::VALUE);
   w.floating(axis.value);
-  w.key("min");
+  w.key(json_key::axis::MIN);
   w.floating(axis.min);
-  w.key("max");
+  w.key(json_key::axis::MAX);
   w.floating(axis.max);
-  w.key("default");
+  w.key(json_key::axis::DEFAULT);
   w.floating(axis.default_value);
-  w.key("hidden");
+  w.key(json_key::axis::HIDDEN);
   w.boolean(axis.hidden);
   w.end_object();
 }
 
 void write_face(Writer& w, const FontInfo& face) {
   w.begin_object();
-  w.key("family");
+  w.key(json_key::face::FAMILY);
   w.string(face.family);
-  w.key("style");
+  w.key(json_key::face::STYLE);
   w.string(face.style);
-  w.key("postscript");
+  w.key(json_key::face::POSTSCRIPT);
   w.string(face.postscript);
-  w.key("weight");
+  w.key(json_key::face::WEIGHT);
   w.integer(face.weight);
-  w.key("stretch");
+  w.key(json_key::face::STRETCH);
   w.integer(face.stretch);
-  w.key("italic");
+  w.key(json_key::face::ITALIC);
   w.boolean(face.italic);
   if (face.variation_axes) {
-    w.key("variationAxes");
+    w.key(json_key::face::VARIATION_AXES);
     w.begin_array();
     for (const auto& axis : *face.variation_axes) {
       w.item();
@@ -203,9 +204,9 @@ void write_face(Writer& w, const FontInfo& face) {
     }
     w.end_array();
   }
-  w.key("modified_at");
+  w.key(json_key::face::MODIFIED_AT);
   w.integer(face.modified_at);
-  w.key("user_installed");
+  w.key(json_key::face::USER_INSTALLED);
   w.boolean(face.user_installed);
   w.end_object();
 }
@@ -286,30 +287,30 @@ std::optional<std::string> write_cache_json(const Cache& cache) {
   if (cache.modified_fonts) hint += size_hint(*cache.modified_fonts);
   Writer w(hint);
   w.begin_object();
-  w.key("fonts");
+  w.key(json_key::cache::FONTS);
   write_font_map(w, cache.fonts);
-  w.key("fonts_cached_at");
+  w.key(json_key::cache::FONTS_CACHED_AT);
   w.begin_object();
   for (const auto& [path, when] : cache.fonts_cached_at) {
     if (when.secs < 0) return std::nullopt;
     w.key(path);
     w.begin_object();
-    w.key("secs_since_epoch");
+    w.key(json_key::time::SECS);
     w.integer(static_cast<std::uint64_t>(when.secs));
-    w.key("nanos_since_epoch");
+    w.key(json_key::time::NANOS);
     w.integer(when.nanos);
     w.end_object();
   }
   w.end_object();
-  w.key("version");
+  w.key(json_key::cache::VERSION);
   w.integer(cache.version);
-  w.key("modified_at");
+  w.key(json_key::cache::MODIFIED_AT);
   if (cache.modified_at) {
     w.integer(*cache.modified_at);
   } else {
     w.null();
   }
-  w.key("modified_fonts");
+  w.key(json_key::cache::MODIFIED_FONTS);
   if (cache.modified_fonts) {
     write_font_map(w, *cache.modified_fonts);
   } else {
@@ -317,7 +318,7 @@ std::optional<std::string> write_cache_json(const Cache& cache) {
   }
   // Only where there is something to say, so that an empty catalogue reads as it always did.
   if (!cache.fonts_read_from.empty()) {
-    w.key("fonts_read_from");
+    w.key(json_key::cache::FONTS_READ_FROM);
     w.begin_object();
     for (const auto& [path, read_from] : cache.fonts_read_from) {
       w.key(path);

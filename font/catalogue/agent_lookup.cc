@@ -4,28 +4,21 @@
 #include <optional>
 #include <string>
 
-#include "catalogue/font_log.h"
+#include "catalogue/process_state.h"
+#include "font_log.h"
 
 namespace font_lib {
-namespace {
 
-struct Lookups {
-  std::mutex mutex;
-  std::optional<std::string> last_found;
-  bool missing_said = false;
-};
-
-Lookups& lookups() {
-  // Never destroyed: a run may still look while the process exits.
-  static auto* const state = new Lookups;
+// Global state: what the lookups of this process have logged, so that a missing agent is warned
+// about once. Never destroyed: a run may still look while the process exits.
+AgentLookups& agent_lookups() {
+  static auto* const state = new AgentLookups;
   return *state;
 }
 
-}  // namespace
-
 base::Result<AgentCommand, FontError> find_agent() {
   auto command = get_base_command();
-  Lookups& state = lookups();
+  AgentLookups& state = agent_lookups();
   const std::scoped_lock lock(state.mutex);
   if (command) {
     state.missing_said = false;
@@ -44,13 +37,6 @@ base::Result<AgentCommand, FontError> find_agent() {
                 command.error().debug());
   }
   return command;
-}
-
-void forget_agent_lookups_for_testing() {
-  Lookups& state = lookups();
-  const std::scoped_lock lock(state.mutex);
-  state.last_found.reset();
-  state.missing_said = false;
 }
 
 }  // namespace font_lib

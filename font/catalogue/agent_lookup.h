@@ -13,8 +13,4 @@ namespace font_lib {
 // after it at debug level until an agent is found again.
 [[nodiscard]] base::Result<AgentCommand, FontError> find_agent();
 
-// Forgets what was logged, as a new process would have nothing logged yet; for
-// reset_catalogue_for_testing().
-void forget_agent_lookups_for_testing();
-
 }  // namespace font_lib

@@ -23,21 +23,22 @@
 
 #include <fmt/format.h>
 
+#include "agent_client/agent_batch.h"
 #include "agent_client/agent_command.h"
 #include "agent_client/agent_time_limits.h"
 #include "agent_client/child_process.h"
 #include "agent_protocol/agent_protocol.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "cache_file/font_cache.h"
 #include "cache_file/font_json_reader.h"
 #include "cache_file/font_json_writer.h"
+#include "cache_file/font_limits.h"
 #include "catalogue/agent_lookup.h"
+#include "catalogue/catalogue.h"
 #include "catalogue/collection_progress.h"
 #include "catalogue/font_collect.h"
-#include "catalogue/font_log.h"
 #include "font_error.h"
-#include "font_limits.h"
+#include "font_log.h"
 
 namespace font_lib {
 
@@ -348,11 +349,6 @@ CacheTime collection_stamp(const std::vector<std::optional<base::FileStamp>>& fi
 
 }  // namespace
 
-FileIdentity file_identity(const base::FileStamp& stamp) {
-  return {stamp.device, stamp.inode, stamp.size, stamp.changed_s,
-          static_cast<std::uint32_t>(stamp.changed_ns)};
-}
-
 const std::optional<FileIdentity>& AgentProgram::identity() {
   if (!looked_up_) {
     looked_up_ = true;
@@ -363,13 +359,13 @@ const std::optional<FileIdentity>& AgentProgram::identity() {
   return identity_;
 }
 
-FontMap Cache::get_font_infos_for_paths(const std::vector<std::string>& paths) {
+FontMap Catalogue::get_font_infos_for_paths(const std::vector<std::string>& paths) {
   const auto command = find_agent();
   if (!command) return collect_in_process(paths);
   return ask_agent(command.value(), paths).fonts;
 }
 
-std::vector<std::string> Cache::cache_fonts(std::vector<std::string> paths) {
+std::vector<std::string> Catalogue::cache_fonts(std::vector<std::string> paths) {
   // Taken before any agent run starts: a file changed while it is being read then has a later
   // status time than its stamp, and another identity than the one recorded, and is collected
   // again at the next update.

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "base/file_stamp.h"
-#include "cache_file/font_cache.h"
 #include "cache_file/font_json_writer.h"
+#include "catalogue/catalogue.h"
 #include "catalogue/font_collect.h"
-#include "catalogue/font_log.h"
 #include "catalogue/modified_fonts.h"
+#include "font_log.h"
 #include "parsing/font.h"
 
 #ifndef VEXLO_EXCLUDED_VENDOR_MARKER
@@ -85,12 +85,12 @@ bool is_reported_as_modified(std::string_view path) {
          path.find(EXCLUDED_VENDOR_MARKER) == std::string_view::npos;
 }
 
-bool Cache::should_update_cached_font(const std::string& path) const {
+bool Catalogue::should_update_cached_font(const std::string& path) const {
   AgentProgram agent;
   return should_update_cached_font(path, base::file_stamp(path), cache_time_now(), agent);
 }
 
-bool Cache::should_update_cached_font(const std::string& path,
+bool Catalogue::should_update_cached_font(const std::string& path,
                                       const std::optional<base::FileStamp>& file,
                                       const CacheTime& now, AgentProgram& agent) const {
   const auto cached = fonts_cached_at.find(path);
@@ -139,7 +139,7 @@ bool Cache::should_update_cached_font(const std::string& path,
   return true;
 }
 
-std::shared_ptr<const std::string> Cache::fonts_json() {
+std::shared_ptr<const std::string> Catalogue::fonts_json() {
   if (!memo.fonts_json || memo.fonts_json_at != memo.fonts_generation) {
     memo.fonts_json = std::make_shared<const std::string>(write_font_map_json(fonts));
     memo.fonts_json_at = memo.fonts_generation;
@@ -147,7 +147,7 @@ std::shared_ptr<const std::string> Cache::fonts_json() {
   return memo.fonts_json;
 }
 
-void Cache::update_cache_if_needed() {
+void Catalogue::update_cache_if_needed() {
   bool relisted = false;
   const std::vector<std::string>& listed = memo.listing.current(relisted);
   log()->info("[fonts] found {} paths on disk", listed.size());

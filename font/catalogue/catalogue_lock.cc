@@ -4,33 +4,32 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/agent_lookup.h"
-#include "catalogue/font_log.h"
+#include "catalogue/process_state.h"
+#include "font_log.h"
 
 namespace font_lib {
 
-namespace {
-
-struct Catalogue {
-  std::mutex mutex;
-  std::optional<Cache> cache;
-};
-
-// Never destroyed: a thread of the host may still be inside an operation while the process
-// exits, and it must not find the lock gone.
-Catalogue& catalogue() {
-  static Catalogue* const instance = new Catalogue;
+// Global state: CACHE, the process's one catalogue and its lock. Never destroyed: a thread of the
+// host may still be inside an operation while the process exits, and it must not find the lock
+// gone.
+ProcessCatalogue& process_catalogue() {
+  static ProcessCatalogue* const instance = new ProcessCatalogue;
   return *instance;
 }
 
-Cache initial_cache() {
-  if (auto stored = Cache::read_from_disk()) {
-    stored->update_cache_if_needed();
-    return std::move(*stored);
+namespace {
+
+Catalogue initial_cache() {
+  bool mended = false;
+  if (auto stored = Cache::read_from_disk(mended)) {
+    Catalogue catalogue(std::move(*stored));
+    catalogue.memo.unsaved = mended;
+    catalogue.update_cache_if_needed();
+    return catalogue;
   }
   log()->info("[fonts] creating new font_cache.");
   // A first fill is not a change: modified_at and modified_fonts stay absent.
-  Cache fresh;
+  Catalogue fresh;
   bool relisted = false;
   fresh.cache_fonts(fresh.memo.listing.current(relisted));
   fresh.save_to_disk();
@@ -42,18 +41,11 @@ Cache initial_cache() {
 // Building the catalogue under the lock makes callers that arrive meanwhile wait for it, and a
 // build that throws leaves nothing behind, so the next caller tries again.
 LockedCatalogue lock_catalogue() {
-  Catalogue& state = catalogue();
+  ProcessCatalogue& state = process_catalogue();
   std::unique_lock lock(state.mutex);
-  const bool building = !state.cache;
-  if (building) state.cache = initial_cache();
-  return LockedCatalogue(std::move(lock), *state.cache, building);
-}
-
-void reset_catalogue_for_testing() {
-  Catalogue& state = catalogue();
-  const std::lock_guard lock(state.mutex);
-  state.cache.reset();
-  forget_agent_lookups_for_testing();
+  const bool building = !state.catalogue;
+  if (building) state.catalogue = initial_cache();
+  return LockedCatalogue(std::move(lock), *state.catalogue, building);
 }
 
 }  // namespace font_lib

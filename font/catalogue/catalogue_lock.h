@@ -1,4 +1,4 @@
-// The process-wide catalogue, CACHE: one Cache behind one lock. It is built on first use, from
+// The process-wide catalogue, CACHE: one Catalogue behind one lock. It is built on first use, from
 // the cache file or from scratch, and kept until the process ends. Whoever holds a
 // LockedCatalogue has the catalogue to itself; every catalogue operation holds one for its whole
 // run, agent runs and file writes included.
@@ -7,25 +7,25 @@
 #include <mutex>
 #include <utility>
 
-#include "cache_file/font_cache.h"
+#include "catalogue/catalogue.h"
 
 namespace font_lib {
 
 class [[nodiscard]] LockedCatalogue {
  public:
-  Cache& operator*() const noexcept { return *cache_; }
-  Cache* operator->() const noexcept { return cache_; }
+  Catalogue& operator*() const noexcept { return *catalogue_; }
+  Catalogue* operator->() const noexcept { return catalogue_; }
   // The catalogue was built (and, from the file, brought up to date) by this very lock: an
   // update right away would only repeat that one.
   [[nodiscard]] bool just_built() const noexcept { return just_built_; }
 
  private:
   friend LockedCatalogue lock_catalogue();
-  LockedCatalogue(std::unique_lock<std::mutex> lock, Cache& cache, bool just_built) noexcept
-      : lock_(std::move(lock)), cache_(&cache), just_built_(just_built) {}
+  LockedCatalogue(std::unique_lock<std::mutex> lock, Catalogue& catalogue, bool just_built) noexcept
+      : lock_(std::move(lock)), catalogue_(&catalogue), just_built_(just_built) {}
 
   std::unique_lock<std::mutex> lock_;
-  Cache* cache_;
+  Catalogue* catalogue_;
   bool just_built_;
 };
 
@@ -33,9 +33,5 @@ class [[nodiscard]] LockedCatalogue {
 // is not recursive: never call this (or an entry operation) while holding it. An exception that
 // leaves the holder's scope releases the lock, and the catalogue stays as it was left.
 [[nodiscard]] LockedCatalogue lock_catalogue();
-
-// Tests and benchmarks only: forgets the catalogue, so the next use builds it again as a new
-// process would (from the cache file or from scratch). The app never calls this.
-void reset_catalogue_for_testing();
 
 }  // namespace font_lib

@@ -3,6 +3,7 @@
 namespace font_lib {
 namespace {
 
+// Per-thread global state: the observer that ScopedCollectionProgress names for its thread.
 thread_local CollectionProgress observer = nullptr;
 
 }  // namespace

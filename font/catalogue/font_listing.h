@@ -17,11 +17,9 @@ class FontListing {
 
  private:
   std::vector<std::string> paths_;
-#ifndef __APPLE__
-  // What the stand-in's folders were at the last listing; macOS lists every time.
+  // Which listing of the font folders `paths_` is, where the platform has one.
   std::uint64_t generation_ = 0;
   bool kept_ = false;
-#endif
 };
 
 }  // namespace font_lib

@@ -24,8 +24,8 @@
 #include "base/utf8.h"
 #include "catalogue/agent_lookup.h"
 #include "catalogue/catalogue_lock.h"
-#include "catalogue/font_log.h"
 #include "catalogue/fonts_mac.h"
+#include "font_log.h"
 #include "test_seams/agent_seams.h"
 #include "text_tools/preview.h"
 

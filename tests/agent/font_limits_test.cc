@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/text.h"
-#include "cache_file/font_cache.h"
-#include "font_limits.h"
+#include "cache_file/font_limits.h"
+#include "catalogue/catalogue.h"
 #include "support/catalogue_env.h"
 #include "support/log_capture.h"
 
@@ -65,7 +65,7 @@ TEST(FontLimits, OversizedFontIsAFailedFile) {
     const std::string oversized = env.add_fixture("oversized/oversized.ttf", "oversized.ttf");
     const std::string normal = env.add_fixture("variable.ttf");
     LogCapture capture;
-    Cache cache;
+    Catalogue cache;
     cache.cache_fonts({oversized, normal});
 
     EXPECT_EQ(cache.fonts.count(oversized), 0U) << with_agent;

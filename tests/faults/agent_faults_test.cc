@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cache_file/font_cache.h"
+#include "catalogue/catalogue.h"
 #include "catalogue/catalogue_lock.h"
 #include "catalogue/font_catalogue.h"
 #include "catalogue_checks.h"
@@ -195,7 +195,7 @@ TEST(AgentFaults, InProcessCollectionOfAVanishedFileGivesNoFaces) {
   fs::create_directories(folder);
   const std::string empty = env.font_path("empty.ttf");
   font_lib::testing::write_text(empty, "");
-  font_lib::Cache cache;
+  font_lib::Catalogue cache;
   cache.cache_fonts({env.font_path("gone.ttf"), folder, empty, kept});
   EXPECT_EQ(cache.fonts, faces_of({kept}));
   EXPECT_EQ(cache.fonts_cached_at.size(), 4U);

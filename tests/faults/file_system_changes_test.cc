@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "catalogue/catalogue_lock.h"
+#include "cache_file/font_limits.h"
 #include "catalogue/font_catalogue.h"
+#include "catalogue/testing/reset_catalogue.h"
 #include "catalogue_checks.h"
-#include "font_limits.h"
 #include "support/catalogue_env.h"
 #include "support/scoped_env.h"
 

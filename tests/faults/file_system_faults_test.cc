@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "base/home_folder.h"
-#include "catalogue/catalogue_lock.h"
 #include "catalogue/font_catalogue.h"
+#include "catalogue/testing/reset_catalogue.h"
 #include "catalogue_checks.h"
 #include "forked_child.h"
 #include "support/catalogue_env.h"

@@ -8,7 +8,7 @@
 #include <spdlog/sinks/stdout_sinks.h>
 
 #include "catalogue/font_catalogue.h"
-#include "catalogue/font_log.h"
+#include "font_log.h"
 
 int main() {
   auto sink = std::make_shared<spdlog::sinks::stderr_sink_st>();

@@ -15,15 +15,16 @@
 #include <thread>
 #include <vector>
 
-#include "test_seams/agent_seams.h"
-#include "base/text.h"
+#include "agent_client/agent_time_limits.h"
 #include "agent_client/child_process.h"
+#include "base/text.h"
 #include "cache_file/font_cache.h"
-#include "catalogue/catalogue_lock.h"
 #include "catalogue/font_catalogue.h"
+#include "catalogue/testing/reset_catalogue.h"
 #include "catalogue_checks.h"
 #include "support/catalogue_env.h"
 #include "support/log_capture.h"
+#include "test_seams/agent_seams.h"
 
 #ifndef VEXLO_GET_FONTS_PROGRAM
 #error "the build passes the path of the getFonts program"

@@ -13,10 +13,10 @@
 #include "base/text.h"
 #include "cache_file/font_cache.h"
 #include "cache_file/font_json_writer.h"
-#include "catalogue/catalogue_lock.h"
+#include "cache_file/font_limits.h"
 #include "catalogue/font_catalogue.h"
+#include "catalogue/testing/reset_catalogue.h"
 #include "catalogue_checks.h"
-#include "font_limits.h"
 #include "support/catalogue_env.h"
 #include "support/log_capture.h"
 

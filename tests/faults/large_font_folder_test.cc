@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/catalogue_lock.h"
 #include "catalogue/font_catalogue.h"
+#include "catalogue/testing/reset_catalogue.h"
 #include "catalogue_checks.h"
 #include "support/catalogue_env.h"
 

@@ -30,6 +30,7 @@
 #include "test_seams/agent_seams.h"
 #include "cache_file/font_json_reader.h"
 #include "catalogue/catalogue_lock.h"
+#include "catalogue/testing/reset_catalogue.h"
 #include "font_info.h"
 #include "support/files.h"
 #include "support/scoped_env.h"

@@ -9,7 +9,7 @@
 
 #include <spdlog/sinks/base_sink.h>
 
-#include "catalogue/font_log.h"
+#include "font_log.h"
 
 namespace font_lib::testing {
 

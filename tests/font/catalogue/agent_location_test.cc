@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "agent_client/agent_command.h"
-#include "cache_file/font_cache.h"
+#include "catalogue/catalogue.h"
 #include "catalogue/font_collect.h"
 #include "support/catalogue_env.h"
 #include "support/log_capture.h"
@@ -107,7 +107,7 @@ TEST(AgentLocation, WithoutAgentEveryPathIsCollectedInProcess) {
   CatalogueEnv env;
   const auto paths = fixture_paths(env);
   LogCapture capture;
-  const FontMap answer = Cache::get_font_infos_for_paths(paths);
+  const FontMap answer = Catalogue::get_font_infos_for_paths(paths);
   const LogRecord spawn_warning{
       Level::warn, std::string("[fonts] no font agent found (SpawnFailure(target exe doesn't exist: ") +
                        BUNDLE_AGENT + " for " + own_exe() + ")); fonts are read and previews drawn in this process"};
@@ -124,7 +124,7 @@ TEST(AgentLocation, WithoutAgentEveryPathIsCollectedInProcess) {
   // Through the batch logic: an answer whose entries are all present is no failed batch. The
   // missing agent has been told once in this process.
   LogCapture batch_capture;
-  Cache cache;
+  Catalogue cache;
   cache.cache_fonts(paths);
   EXPECT_EQ(batch_capture.records(),
             (std::vector<LogRecord>{{Level::info, "[fonts] trying in batches of 100..."}}));
@@ -138,7 +138,7 @@ TEST(AgentLocation, RealAgentAtTheBundleLocationAnswersLikeTheInProcessParser) {
   const auto paths = fixture_paths(env);
   ASSERT_TRUE(get_base_command().has_value());
   LogCapture capture;
-  const FontMap answer = Cache::get_font_infos_for_paths(paths);
+  const FontMap answer = Catalogue::get_font_infos_for_paths(paths);
   EXPECT_TRUE(capture.records().empty());
   // Every path is answered, one without faces with an empty list.
   FontMap expected;

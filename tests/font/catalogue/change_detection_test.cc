@@ -20,6 +20,7 @@
 #include "cache_file/font_json_reader.h"
 #include "catalogue/font_catalogue.h"
 #include "catalogue/font_collect.h"
+#include "catalogue/testing/reset_catalogue.h"
 #include "support/catalogue_env.h"
 #include "support/log_capture.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/file_stamp.h"
-#include "cache_file/font_cache.h"
+#include "catalogue/catalogue.h"
 #include "catalogue/collection_progress.h"
 #include "support/catalogue_env.h"
 #include "support/log_capture.h"
@@ -108,7 +108,7 @@ TEST(Collection, EmptyListStartsNoAgent) {
   CatalogueEnv env;
   env.use_stand_in(ANSWER_ONE);
   LogCapture capture;
-  Cache cache;
+  Catalogue cache;
   cache.cache_fonts({});
   EXPECT_EQ(capture.records(),
             (std::vector<LogRecord>{{Level::info, "[fonts] trying in batches of 100..."}}));
@@ -138,7 +138,7 @@ TEST(Collection, ListLengthDecidesTheRuns) {
     env.use_stand_in(c.behaviour);
     LogCapture capture;
     const auto paths = numbered_paths(c.paths);
-    Cache cache;
+    Catalogue cache;
     cache.cache_fonts(paths);
 
     const auto lists = requested_lists(env);
@@ -191,7 +191,7 @@ TEST(Collection, ProgressCountsFilesWhoseRunIsOver) {
     {
       const ScopedCollectionProgress observe(
           [](std::size_t done, std::size_t total) noexcept { progress_reports().emplace_back(done, total); });
-      Cache cache;
+      Catalogue cache;
       cache.cache_fonts(numbered_paths(c.paths));
     }
     report_collection_progress(1, 1);  // the observer is gone with its scope
@@ -214,7 +214,7 @@ TEST(Collection, EmptyBatchAnswerFallsBackToOneRunPerPath) {
       ANSWER_THE_SINGLE_PATH);
   LogCapture capture;
   const std::vector<std::string> paths{"/fonts/a.ttf", "/fonts/b \"quoted\".ttf", "/fonts/bad.ttf"};
-  Cache cache;
+  Catalogue cache;
   const FontInfo old_face = stand_in_face("Old-Face");
   cache.fonts["/fonts/bad.ttf"] = {old_face};
   cache.cache_fonts(paths);
@@ -245,7 +245,7 @@ TEST(Collection, PartialAnswerIsAVerdictOnWhatItListsInOrder) {
   env.use_stand_in("if [ \"$count\" -eq 1 ]; then\n" + ANSWER_ALL + "\nexit 0\nfi\n" + answer + "]}'");
   LogCapture capture;
   const std::vector<std::string> paths{"/fonts/a.ttf", "/fonts/b.ttf", "/fonts/c.ttf"};
-  Cache cache;
+  Catalogue cache;
   cache.fonts["/fonts/a.ttf"] = {stand_in_face("Only")};
   cache.fonts["/fonts/b.ttf"] = {stand_in_face("Gone")};
   cache.cache_fonts(paths);
@@ -296,7 +296,7 @@ TEST(Collection, BrokenAgentsGiveEmptyAnswersAndAreLogged) {
     CatalogueEnv env;
     env.use_stand_in(c.behaviour);
     LogCapture capture;
-    const FontMap answer = Cache::get_font_infos_for_paths({"/fonts/a.ttf"});
+    const FontMap answer = Catalogue::get_font_infos_for_paths({"/fonts/a.ttf"});
     const FontMap expected =
         c.answered ? FontMap{{"/fonts/a.ttf", {stand_in_face()}}} : FontMap{};
     EXPECT_EQ(answer, expected);
@@ -316,7 +316,7 @@ TEST(Collection, InvalidUtf8InAnAnswerBecomesReplacementCharacters) {
   std::string face = STAND_IN_FACE;
   face.replace(face.find("Stand In"), 8, "Caf\\351 \\300\\257");
   env.use_stand_in("printf '{\"/fonts/a.ttf\": [" + face + "]}'");
-  const FontMap answer = Cache::get_font_infos_for_paths({"/fonts/a.ttf"});
+  const FontMap answer = Catalogue::get_font_infos_for_paths({"/fonts/a.ttf"});
   ASSERT_EQ(answer.count("/fonts/a.ttf"), 1U);
   EXPECT_EQ(answer.at("/fonts/a.ttf").at(0).family, "Caf\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD");
 }
@@ -327,7 +327,7 @@ TEST(Collection, AgentThatCannotBeStartedGivesEmptyAnswer) {
   testing::fs::permissions(env.agent_path(), testing::fs::perms::owner_read |
                                                  testing::fs::perms::owner_write);
   LogCapture capture;
-  EXPECT_EQ(Cache::get_font_infos_for_paths({"/fonts/a.ttf"}), FontMap{});
+  EXPECT_EQ(Catalogue::get_font_infos_for_paths({"/fonts/a.ttf"}), FontMap{});
   EXPECT_EQ(capture.records(),
             (std::vector<LogRecord>{
                 {Level::warn, "[fonts] failed to start the font agent: Permission denied (os error 13)"}}));
@@ -342,7 +342,7 @@ TEST(Collection, FailedWaitIsLoggedAsAnError) {
   struct sigaction previous {};
   ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &previous), 0);
   LogCapture capture;
-  const FontMap answer = Cache::get_font_infos_for_paths({"/fonts/a.ttf"});
+  const FontMap answer = Catalogue::get_font_infos_for_paths({"/fonts/a.ttf"});
   ::sigaction(SIGCHLD, &previous, nullptr);
   EXPECT_EQ(answer, FontMap{});
   EXPECT_EQ(capture.records(),
@@ -357,7 +357,7 @@ TEST(Collection, HangingAgentIsKilledWithWhatItStartedAndReaped) {
   set_agent_time_limits(limits);
   env.use_stand_in("echo $$ > \"$run/pid\"\nsleep 60 &\necho $! > \"$run/child\"\nwait");
   LogCapture capture;
-  EXPECT_EQ(Cache::get_font_infos_for_paths({"/fonts/a.ttf"}), FontMap{});
+  EXPECT_EQ(Catalogue::get_font_infos_for_paths({"/fonts/a.ttf"}), FontMap{});
   EXPECT_EQ(capture.records(),
             (std::vector<LogRecord>{
                 {Level::warn, "[fonts] font agent timed out after 1000 ms on 1 path(s); it was stopped"}}));
@@ -388,7 +388,7 @@ TEST(Collection, HangingFileIsNarrowedDownAndStampedWithTheAgent) {
   auto paths = numbered_paths(250);
   paths[120] = env.add_fixture("question_mac.ttf", "hang.ttf");
   LogCapture capture;
-  Cache cache;
+  Catalogue cache;
   cache.cache_fonts(paths);
 
   // The batch's other paths are answered by the agent alone, then the hanging one times out.

@@ -17,6 +17,7 @@
 #include "catalogue/font_catalogue.h"
 #include "catalogue/font_collect.h"
 #include "catalogue/modified_fonts.h"
+#include "catalogue/testing/reset_catalogue.h"
 #include "support/catalogue_env.h"
 #include "support/log_capture.h"
 

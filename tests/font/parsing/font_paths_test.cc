@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "cf_builders.h"
+#include "font_folders/font_folders.h"
 #include "parsing/enumeration.h"
 #include "parsing/font.h"
 #include "support/fontconfig_file.h"
@@ -68,6 +70,22 @@ TEST_F(FontPathsTest, ListsEveryFontFileOnceByBytesAndFollowsChanges) {
 
   fs::remove(Fonts() / "beta.ttc");
   EXPECT_EQ(font_lib::get_font_paths(), initial);
+}
+
+// The catalogue lists from the font folders straight where it can; it must get the same list as
+// the round trip through CoreText gives, odd names included.
+TEST_F(FontPathsTest, FontFolderListingIsWhatTheEnumerationGives) {
+  AddFont("question_mac.ttf", "plain.ttf");
+  AddFont("question_mac.ttf", "caf\xC3\xA9.ttf");  // UTF-8: kept
+  AddFont("question_mac.ttf", "latin1_caf\xE9.ttf");  // not UTF-8: no URL, so not listed
+  const auto listing = font_folders::ListFontFiles();
+  ASSERT_TRUE(listing.has_value());
+  EXPECT_EQ(listing->paths, font_lib::get_font_paths());
+  EXPECT_EQ(std::count(listing->paths.begin(), listing->paths.end(), InFonts("latin1_caf\xE9.ttf")), 0);
+  EXPECT_EQ(std::count(listing->paths.begin(), listing->paths.end(), InFonts("caf\xC3\xA9.ttf")), 1);
+  for (const char* name : {"plain.ttf", "caf\xC3\xA9.ttf", "latin1_caf\xE9.ttf"}) {
+    fs::remove(Fonts() / name);
+  }
 }
 
 TEST(AvailableFontsPathsToSet, CollapsesEqualPathsAndUnconvertibleOnes) {

@@ -1,4 +1,4 @@
-#include "font_limits.h"
+#include "cache_file/font_limits.h"
 
 #include <algorithm>
 #include <string>
@@ -9,7 +9,7 @@
 #include "base/text.h"
 #include "cache_file/font_json_writer.h"
 #include "font_error.h"
-#include "catalogue/font_log.h"
+#include "font_log.h"
 
 namespace font_lib {
 

@@ -1,4 +1,4 @@
-#include "catalogue/font_log.h"
+#include "font_log.h"
 
 #include <spdlog/common.h>
 #include <spdlog/spdlog.h>
@@ -22,6 +22,7 @@ std::shared_ptr<spdlog::logger> get_or_register() {
 }  // namespace
 
 const std::shared_ptr<spdlog::logger>& log() {
+  // Global state: the catalogue's logger, shared with spdlog's registry, where a host adds sinks.
   static const std::shared_ptr<spdlog::logger> logger = get_or_register();
   return logger;
 }
