@@ -24,7 +24,7 @@
 #include "catalogue/agent_lookup.h"
 #include "catalogue/catalogue_lock.h"
 #include "catalogue/font_log.h"
-#include "catalogue/fonts_mac.h"
+#include "catalogue/mac_font_files.h"
 #include "text_tools/preview.h"
 #include "text_tools/preview_serve.h"
 

@@ -32,7 +32,7 @@ namespace font_lib {
                                                    const std::optional<std::string>& style,
                                                    float font_size);
 
-// A readable file for a catalogue path (the path itself or a resource fork, see fonts_mac.h).
+// A readable file for a catalogue path (the path itself or a resource fork, see mac_font_files.h).
 // `postscript` picks the outline file; when absent, the name of the path's first face does.
 // Takes the catalogue's lock.
 [[nodiscard]] base::Result<std::string, FontError> sanitized_corrected_font_path(

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "catalogue/font_preview.h"
-#include "catalogue/fonts_mac.h"
+#include "catalogue/mac_font_files.h"
 #include "support/files.h"
 #include "support/temp_home.h"
 
