@@ -328,7 +328,7 @@ base::Result<std::string, FontError> generate_svg_unsanitized(
   bindings::PreviewResult result = bindings::MakeSVG(path, font_size, postscript.value_or(""),
                                                      family.value_or(""), style.value_or(""), std::string());
   // The same error as the agent's: its message is what the agent would write to standard error.
-  if (!result) return svg_failure(base::utf8_lossy(std::string(bindings::PreviewFailureMessage(result.error()))));
+  if (!result) return svg_failure(base::utf8_lossy(std::string(bindings::previewFailureMessage(result.error()))));
   if (result->size() > MAX_SVG_BYTES) return too_large();
   return std::move(*result);
 }

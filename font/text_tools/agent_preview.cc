@@ -87,7 +87,7 @@ PreviewReply AnswerPreviewRequest(const std::vector<std::string_view>& args, lon
   if (result) {
     reply.out = std::move(*result);
   } else {
-    reply.err = bindings::PreviewFailureMessage(result.error());
+    reply.err = bindings::previewFailureMessage(result.error());
     reply.exit_code = 1;
   }
   return reply;
