@@ -5,21 +5,14 @@
 
 namespace base {
 
-timespec modification_time(const struct stat& status) {
+// The two systems name the nanosecond times differently; this is the one place that knows.
 #ifdef __APPLE__
-  return status.st_mtimespec;
+timespec modification_time(const struct stat& status) { return status.st_mtimespec; }
+timespec status_change_time(const struct stat& status) { return status.st_ctimespec; }
 #else
-  return status.st_mtim;
+timespec modification_time(const struct stat& status) { return status.st_mtim; }
+timespec status_change_time(const struct stat& status) { return status.st_ctim; }
 #endif
-}
-
-timespec status_change_time(const struct stat& status) {
-#ifdef __APPLE__
-  return status.st_ctimespec;
-#else
-  return status.st_ctim;
-#endif
-}
 
 FileStamp file_stamp(const struct stat& status) {
   const timespec modified = modification_time(status);
