@@ -222,7 +222,7 @@ namespace TextTools {
 namespace {
 
 // The preview's one-pass selection lands where the two searches land, with that face open.
-TEST(selectFace, AgreesWithTheTwoSearches) {
+TEST(SelectFace, AgreesWithTheTwoSearches) {
   using namespace text_tools_test;
   const struct {
     std::string path;
