@@ -5,15 +5,18 @@
 
 namespace base {
 
-FileStamp file_stamp(const struct stat& status) {
-  // The two systems name the nanosecond times differently.
+// The two systems name the nanosecond times differently; this is the one place that knows.
 #ifdef __APPLE__
-  const timespec modified = status.st_mtimespec;
-  const timespec changed = status.st_ctimespec;
+timespec modification_time(const struct stat& status) { return status.st_mtimespec; }
+timespec status_change_time(const struct stat& status) { return status.st_ctimespec; }
 #else
-  const timespec modified = status.st_mtim;
-  const timespec changed = status.st_ctim;
+timespec modification_time(const struct stat& status) { return status.st_mtim; }
+timespec status_change_time(const struct stat& status) { return status.st_ctim; }
 #endif
+
+FileStamp file_stamp(const struct stat& status) {
+  const timespec modified = modification_time(status);
+  const timespec changed = status_change_time(status);
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
           static_cast<std::uint64_t>(status.st_size), modified.tv_sec, modified.tv_nsec,
           changed.tv_sec, changed.tv_nsec};
@@ -21,11 +24,11 @@ FileStamp file_stamp(const struct stat& status) {
 
 bool is_settled(const FileStamp& stamp) {
   // Two seconds cover the coarsest tick in use (whole seconds) with a margin for clock steps.
-  constexpr std::int64_t MARGIN_S = 2;
+  constexpr std::int64_t kMarginS = 2;
   const std::int64_t now_s = std::chrono::duration_cast<std::chrono::seconds>(
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();
-  return stamp.modified_s + MARGIN_S < now_s && stamp.changed_s + MARGIN_S < now_s;
+  return stamp.modified_s + kMarginS < now_s && stamp.changed_s + kMarginS < now_s;
 }
 
 std::optional<FileStamp> file_stamp(const std::string& path) {

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <ctime>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +19,11 @@ struct FileStamp {
 };
 
 [[nodiscard]] FileStamp file_stamp(const struct stat& status);
+
+// The last modification and the last status change of `status`, to the nanosecond. The two
+// systems name these members differently (st_mtimespec and st_mtim); nothing else need know.
+[[nodiscard]] timespec modification_time(const struct stat& status);
+[[nodiscard]] timespec status_change_time(const struct stat& status);
 
 // Whether the file's times lie far enough in the past that a later change must show in its stamp.
 // File systems keep times in coarse ticks (a few milliseconds, whole seconds on some), so a file

@@ -19,7 +19,7 @@ namespace {
 // Like mkstemp, but open() applies 0666 and the umask as a plain create would, where mkstemp
 // would leave the file at 0600.
 int create_unique(const std::string& prefix, std::string& name) {
-  constexpr std::string_view alphabet =
+  constexpr std::string_view kAlphabet =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   // The names need only differ between concurrent writers (O_EXCL settles the rest), and
   // std::random_device may throw where no entropy source is at hand.
@@ -28,10 +28,10 @@ int create_unique(const std::string& prefix, std::string& name) {
   std::seed_seq seed{static_cast<std::uint32_t>(clock), static_cast<std::uint32_t>(clock >> 32U),
                      static_cast<std::uint32_t>(::getpid())};
   std::mt19937 random(seed);
-  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = prefix;
-    for (int i = 0; i < 6; ++i) name += alphabet[pick(random)];
+    for (int i = 0; i < 6; ++i) name += kAlphabet[pick(random)];
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }

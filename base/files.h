@@ -10,12 +10,12 @@
 
 namespace base {
 
-inline constexpr std::size_t NO_SIZE_LIMIT = std::numeric_limits<std::size_t>::max();
+inline constexpr std::size_t kNoSizeLimit = std::numeric_limits<std::size_t>::max();
 
 // The contents of the regular file at `path` (links followed); nothing when it cannot be read, is
 // anything else (a folder, a FIFO, a device), or holds more than `max_bytes`.
 [[nodiscard]] std::optional<std::string> read_regular_file(const std::string& path,
-                                                           std::size_t max_bytes = NO_SIZE_LIMIT);
+                                                           std::size_t max_bytes = kNoSizeLimit);
 
 // `path` with every link and "." or ".." resolved; nothing when some component does not exist.
 [[nodiscard]] std::optional<std::string> canonical_path(const std::string& path);

@@ -3,7 +3,7 @@
 namespace base {
 
 void append_quoted(std::string& out, std::string_view text, bool nul_as_zero) {
-  constexpr std::string_view hex = "0123456789abcdef";
+  constexpr std::string_view kHex = "0123456789abcdef";
   out += '"';
   for (const char c : text) {
     switch (c) {
@@ -18,8 +18,8 @@ void append_quoted(std::string& out, std::string_view text, bool nul_as_zero) {
           out += "\\0";
         } else if (byte < 0x20 || byte == 0x7F) {
           out += "\\u{";
-          if (byte >= 0x10) out += hex[byte >> 4];
-          out += hex[byte & 0x0F];
+          if (byte >= 0x10) out += kHex[byte >> 4];
+          out += kHex[byte & 0x0F];
           out += '}';
         } else {
           out += c;

@@ -25,17 +25,17 @@ Lead lead_of(unsigned char byte) {
   return {};
 }
 
-constexpr std::string_view REPLACEMENT_UTF8 = "\xEF\xBF\xBD";
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 
 // Length of the leading run of ASCII bytes, eight at a time. Nearly every text the system sees
 // (agent answers of many megabytes, paths, links) is mostly ASCII, so this keeps the checks near
 // memory speed without a SIMD library, which the launcher could not load cheaply at start-up.
 std::size_t ascii_prefix(std::string_view text, std::size_t at) {
-  constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   while (at + 8 <= text.size()) {
     std::uint64_t word = 0;
     std::memcpy(&word, text.data() + at, 8);
-    if ((word & HIGH_BITS) != 0) break;
+    if ((word & kHighBits) != 0) break;
     at += 8;
   }
   while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
@@ -54,9 +54,9 @@ DecodedCodePoint decode_code_point(std::string_view text, std::size_t at) {
   for (std::size_t k = 0; k < lead.continuations; ++k, ++end) {
     const unsigned char low = k == 0 ? lead.low : 0x80;
     const unsigned char high = k == 0 ? lead.high : 0xBF;
-    if (end >= text.size()) return {REPLACEMENT_CHARACTER, end - at, false};
+    if (end >= text.size()) return {kReplacementCharacter, end - at, false};
     const auto next = static_cast<unsigned char>(text[end]);
-    if (next < low || next > high) return {REPLACEMENT_CHARACTER, end - at, false};
+    if (next < low || next > high) return {kReplacementCharacter, end - at, false};
     value = (value << 6) | (next & 0x3Fu);
   }
   return {value, end - at, true};
@@ -83,7 +83,7 @@ std::string utf8_lossy(std::string_view bytes) {
     if (decoded.valid) {
       text.append(bytes.substr(i, decoded.length));
     } else {
-      text += REPLACEMENT_UTF8;
+      text += kReplacementUtf8;
     }
     i += decoded.length;
   }
@@ -103,7 +103,7 @@ std::optional<std::size_t> first_invalid_utf8_byte(std::string_view text) {
 
 void append_utf16(std::u16string& out, std::uint32_t code_point) {
   if ((code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF) {
-    code_point = REPLACEMENT_CHARACTER;
+    code_point = kReplacementCharacter;
   }
   if (code_point < 0x10000) {
     out += static_cast<char16_t>(code_point);
@@ -116,7 +116,7 @@ void append_utf16(std::u16string& out, std::uint32_t code_point) {
 
 void append_utf8(std::string& out, std::uint32_t code_point) {
   if ((code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF) {
-    code_point = REPLACEMENT_CHARACTER;
+    code_point = kReplacementCharacter;
   }
   if (code_point < 0x80) {
     out += static_cast<char>(code_point);

@@ -13,10 +13,10 @@
 
 namespace base {
 
-inline constexpr std::uint32_t REPLACEMENT_CHARACTER = 0xFFFD;
+inline constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
 
 struct DecodedCodePoint {
-  std::uint32_t value = REPLACEMENT_CHARACTER;  // U+FFFD when not valid
+  std::uint32_t value = kReplacementCharacter;  // U+FFFD when not valid
   std::size_t length = 1;                       // bytes taken; never 0 within the text
   bool valid = false;
 };

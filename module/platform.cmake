@@ -2,7 +2,7 @@
 # names the current thread, and how the linker is told which symbols to export.
 
 if(APPLE)
-  set(DESKTOP_NATIVE_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/thread_id_macos.cc)
+  set(DESKTOP_NATIVE_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/thread_id_mac.cc)
 else()
   set(DESKTOP_NATIVE_PLATFORM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/thread_id_linux.cc)
 endif()

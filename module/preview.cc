@@ -1,11 +1,10 @@
 #include "preview.h"
 
-#include <cmath>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "base/narrow_to_float.h"
 #include "base/result.h"
 #include "catalogue/font_preview.h"
 #include "font_error.h"
@@ -21,24 +20,12 @@ namespace {
 
 constexpr const char* PREVIEW_FAILED = "Unable to fetch font preview.";
 
-// Converting a double beyond float's range is undefined in C++, and JavaScript may pass any
-// number; those are rounded as IEEE 754 rounds them: to the largest float up to half a step
-// above it, to infinity from there on.
-float narrow_to_float(double number) {
-  constexpr auto LARGEST = static_cast<double>(std::numeric_limits<float>::max());
-  constexpr double HALF_STEP_ABOVE_LARGEST = LARGEST + 0x1p103;
-  if (!std::isfinite(number) || std::fabs(number) <= LARGEST) return static_cast<float>(number);
-  const float magnitude = std::fabs(number) < HALF_STEP_ABOVE_LARGEST ? std::numeric_limits<float>::max()
-                                                                      : std::numeric_limits<float>::infinity();
-  return std::signbit(number) ? -magnitude : magnitude;
-}
-
 using font_lib::PreviewRequest;
 
 PreviewRequest read_request(napi::CallContext& call) {
   PreviewRequest request;
   request.path = napi::read_string(call, 0);
-  request.font_size = narrow_to_float(napi::read_number(call, 1));
+  request.font_size = base::narrow_to_float(napi::read_number(call, 1));
   // JavaScript always passes the three names, so they go down as present even when empty.
   request.postscript = napi::read_string(call, 2);
   request.family = napi::read_string(call, 3);

@@ -1,5 +1,5 @@
 // The id the kernel gives the calling thread, the one a debugger or `top -H` shows. Each platform
-// finds it its own way (thread_id_linux.cc, thread_id_macos.cc).
+// finds it its own way (thread_id_linux.cc, thread_id_mac.cc).
 #pragma once
 
 #include <cstdint>

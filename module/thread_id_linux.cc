@@ -1,4 +1,4 @@
-// Linux only; the macOS form is thread_id_macos.cc.
+// Linux only; the macOS form is thread_id_mac.cc.
 //
 // gettid gives the kernel's id of the calling thread, the TID that /proc, `top -H` and gdb show.
 // glibc has offered a wrapper for it since 2.30; pthread_self's value is an address, not this id.

@@ -58,7 +58,7 @@ std::string_view prepare_input(std::string_view raw, std::string& storage) {
     if (decoded.valid) {
       storage.append(raw.data() + i, decoded.length);
     } else {
-      base::append_utf8(storage, base::REPLACEMENT_CHARACTER);
+      base::append_utf8(storage, base::kReplacementCharacter);
     }
     i += decoded.length;
   }

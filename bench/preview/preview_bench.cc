@@ -77,7 +77,7 @@ std::optional<Resolved> Resolve(const Case& c) {
   if (!font.isOpen()) return std::nullopt;
   r.text = font.id().family();
   if (r.instance > 0) {
-    const TextTools::FacePtr face = TextTools::OpenMemoryFace(data, bytes.size(), 0);
+    const TextTools::FacePtr face = TextTools::openMemoryFace(data, bytes.size(), 0);
     FT_MM_Var* mm = nullptr;
     if (face && FT_Get_MM_Var(face.get(), &mm) == 0) {
       const FT_Var_Named_Style& named = mm->namedstyle[r.instance - 1];

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "base/files.h"
-#include "base/home_folder.h"
 #include "base/text.h"
+#include "base/user_files.h"
 #include "cache_file/font_json_reader.h"
 #include "cache_file/font_json_writer.h"
 #include "cache_file/font_limits.h"
@@ -29,34 +29,9 @@ namespace font_lib {
 namespace {
 
 // What is_user_installed and status_change_time decide per face, decided once per file: the home
-// folder is looked up once per request, and a file costs one realpath besides the status its
-// reader took anyway. The rule is theirs and must stay so; the agent's tests compare the two.
-class FileFacts {
- public:
-  FileFacts() {
-    home_ = base::home_folder();
-    if (!home_) return;
-    canonical_home_ = base::canonical_path(*home_);
-    struct stat status {};
-    if (::stat(home_->c_str(), &status) == 0) home_owner_ = status.st_uid;
-  }
-
-  [[nodiscard]] bool user_installed(const std::string& path, const std::optional<struct stat>& status) const {
-    if (!home_) return false;
-    if (canonical_home_) {
-      const auto canonical_file = base::canonical_path(path);
-      if (canonical_file && base::lies_within(*canonical_file, *canonical_home_)) return true;
-    }
-    return status && home_owner_ && status->st_uid == *home_owner_;
-  }
-
- private:
-  std::optional<std::string> home_;
-  std::optional<std::string> canonical_home_;
-  std::optional<uid_t> home_owner_;
-};
-
-std::vector<FontInfo> read_file(bindings::FontFileReader& reader, const FileFacts& facts,
+// folder is looked up once per request (one base::UserFiles), and a file costs one realpath
+// besides the status its reader took anyway. The agent's tests compare the two.
+std::vector<FontInfo> read_file(bindings::FontFileReader& reader, const base::UserFiles& user_files,
                                 const std::string& path) {
   auto [parsed, status] = reader.Read(path);
   std::vector<FontInfo> infos;
@@ -68,7 +43,7 @@ std::vector<FontInfo> read_file(bindings::FontFileReader& reader, const FileFact
     if (::stat(path.c_str(), &own) == 0) status = own;
   }
   const std::int64_t modified_at = status ? file_time(*status).secs : 0;
-  const bool user_installed = facts.user_installed(path, status);
+  const bool user_installed = user_files.is_users(path, status);
   infos.reserve(parsed.size());
   for (const bindings::Font& source : parsed) {
     Font font;
@@ -82,7 +57,7 @@ std::vector<FontInfo> read_file(bindings::FontFileReader& reader, const FileFact
 
 FontMap collect_font_map(const std::vector<std::string>& paths, unsigned workers,
                          std::vector<std::string>* out_of_memory) {
-  const FileFacts facts;
+  const base::UserFiles user_files;
   // One slot per path: the workers never share a container, and files of very different sizes
   // even out because each worker takes the next index as soon as it is free.
   std::vector<std::vector<FontInfo>> slots(paths.size());
@@ -94,7 +69,7 @@ FontMap collect_font_map(const std::vector<std::string>& paths, unsigned workers
          i = next.fetch_add(1, std::memory_order_relaxed)) {
       try {
         if (!reader) reader.emplace();
-        slots[i] = read_file(*reader, facts, paths[i]);
+        slots[i] = read_file(*reader, user_files, paths[i]);
       } catch (const std::bad_alloc&) {
         // The file took more memory than the agent may have (the address-space cap). What the
         // reader held is gone with the exception; the next file starts with a fresh one.

@@ -37,7 +37,7 @@ agent_protocol::AgentReply AnswerPreviewRequest(const std::vector<std::string_vi
   if (result) {
     reply.out = std::move(*result);
   } else {
-    reply.err = bindings::PreviewFailureMessage(result.error());
+    reply.err = bindings::previewFailureMessage(result.error());
     reply.exit_code = 1;
   }
   return reply;

@@ -10,6 +10,7 @@
 
 #include <simdjson.h>
 
+#include "base/narrow_to_float.h"
 #include "base/text.h"
 #include "cache_file/font_json_keys.h"
 
@@ -221,17 +222,7 @@ bool read_float(od::value value, float& out) {
   }
   double number = 0;
   if (!read_number(value, number)) return false;
-  // Beyond this a double rounds to infinity as a float; spelled out because the conversion
-  // itself is undefined for values out of range.
-  constexpr double FLOAT_OVERFLOW = 0x1.ffffffp+127;
-  if (std::isnan(number)) {
-    out = std::numeric_limits<float>::quiet_NaN();
-  } else if (std::fabs(number) >= FLOAT_OVERFLOW) {
-    constexpr float INFINITE = std::numeric_limits<float>::infinity();
-    out = number > 0 ? INFINITE : -INFINITE;
-  } else {
-    out = static_cast<float>(number);
-  }
+  out = base::narrow_to_float(number);
   return true;
 }
 

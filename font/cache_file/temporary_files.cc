@@ -9,6 +9,8 @@
 #include <ctime>
 #include <string_view>
 
+#include "base/file_stamp.h"
+
 namespace font_lib {
 
 namespace {
@@ -51,11 +53,7 @@ std::size_t remove_stale_temporaries(const std::string& path, std::chrono::secon
     // Not followed: a link by that name is nobody's temporary file.
     if (::fstatat(folder_fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) continue;
-#ifdef __APPLE__
-    const std::time_t modified = status.st_mtimespec.tv_sec;
-#else
-    const std::time_t modified = status.st_mtim.tv_sec;
-#endif
+    const std::time_t modified = base::modification_time(status).tv_sec;
     if (now.tv_sec - modified < min_age.count()) continue;
     if (::unlinkat(folder_fd, entry->d_name, 0) == 0) ++removed;
   }

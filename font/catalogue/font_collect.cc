@@ -4,18 +4,13 @@
 
 #include <utility>
 
-#include "base/files.h"
-#include "base/home_folder.h"
-#include "catalogue/fonts_mac.h"
+#include "base/file_stamp.h"
+#include "base/user_files.h"
 
 namespace font_lib {
 
 FileTime file_time(const struct stat& status) {
-#ifdef __APPLE__
-  const timespec changed = status.st_ctimespec;
-#else
-  const timespec changed = status.st_ctim;
-#endif
+  const timespec changed = base::status_change_time(status);
   return {static_cast<std::int64_t>(changed.tv_sec), static_cast<std::uint32_t>(changed.tv_nsec),
           true};
 }
@@ -29,14 +24,7 @@ FileTime file_status_time(const std::string& path) {
 std::int64_t status_change_time(const std::string& path) { return file_status_time(path).secs; }
 
 bool is_user_installed(const std::string& path) {
-  const auto home = base::home_folder();
-  if (!home) return false;
-  const auto canonical_home = base::canonical_path(*home);
-  const auto canonical_file = base::canonical_path(path);
-  if (canonical_home && canonical_file && base::lies_within(*canonical_file, *canonical_home)) {
-    return true;
-  }
-  return fonts_mac::is_file_owned_by_user(path);
+  return base::UserFiles().is_users(path, base::status_of(path));
 }
 
 FontInfo to_font_info(Font font, std::int64_t modified_at, bool user_installed) {

@@ -24,7 +24,7 @@
 #include "base/utf8.h"
 #include "catalogue/agent_lookup.h"
 #include "catalogue/catalogue_lock.h"
-#include "catalogue/fonts_mac.h"
+#include "catalogue/mac_font_files.h"
 #include "font_log.h"
 #include "test_seams/agent_seams.h"
 #include "text_tools/preview.h"
@@ -291,7 +291,7 @@ base::Result<std::string, FontError> generate_svg_unsanitized(const PreviewReque
       bindings::MakeSVG(request.path, request.font_size, request.postscript.value_or(""),
                         request.family.value_or(""), request.style.value_or(""), std::string());
   // The same error as the agent's: its message is what the agent would write to standard error.
-  if (!result) return svg_failure(base::utf8_lossy(std::string(bindings::PreviewFailureMessage(result.error()))));
+  if (!result) return svg_failure(base::utf8_lossy(std::string(bindings::previewFailureMessage(result.error()))));
   if (result->size() > MAX_SVG_BYTES) return too_large();
   return std::move(*result);
 }

@@ -35,7 +35,7 @@ using PreviewRequest = agent_protocol::PreviewRequest;
 // meanwhile cannot raise SIGBUS in the app.
 [[nodiscard]] base::Result<std::string, FontError> generate_svg_unsanitized(const PreviewRequest& request);
 
-// A readable file for a catalogue path (the path itself or a resource fork, see fonts_mac.h).
+// A readable file for a catalogue path (the path itself or a resource fork, see mac_font_files.h).
 // `postscript` picks the outline file; when absent, the name of the path's first face does.
 // Takes the catalogue's lock.
 [[nodiscard]] base::Result<std::string, FontError> sanitized_corrected_font_path(

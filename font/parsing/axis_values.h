@@ -29,13 +29,4 @@ inline std::int32_t TruncateToInt32(double value) {
   return static_cast<std::int32_t>(value);
 }
 
-// The nearest float; magnitudes beyond the float range become infinities, as the hardware
-// conversion gives them, without the cast's undefined behaviour.
-inline float RoundToFloat(double value) {
-  constexpr double kMax = static_cast<double>(std::numeric_limits<float>::max());
-  if (value > kMax) return std::numeric_limits<float>::infinity();
-  if (value < -kMax) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(value);
-}
-
 }  // namespace bindings

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/narrow_to_float.h"
 #include "base/utf8.h"
 #include "parsing/axis_values.h"
 #include "parsing/bindings.h"
@@ -54,10 +55,10 @@ bool get_font_from_bindings_font(const bindings::Font& source, Font& target) {
     FontVariationAxis& out = font.variation_axes.emplace_back();
     ok = converter.Copy("axis tag", axis.tag, out.tag) &&
          converter.Copy("axis name", axis.name, out.name);
-    out.value = bindings::RoundToFloat(axis.value);
-    out.min = bindings::RoundToFloat(axis.min);
-    out.max = bindings::RoundToFloat(axis.max);
-    out.default_value = bindings::RoundToFloat(axis.default_value);
+    out.value = base::narrow_to_float(axis.value);
+    out.min = base::narrow_to_float(axis.min);
+    out.max = base::narrow_to_float(axis.max);
+    out.default_value = base::narrow_to_float(axis.default_value);
     out.hidden = axis.hidden;
   }
   if (!ok) {

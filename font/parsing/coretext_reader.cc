@@ -1,12 +1,14 @@
 #include "parsing/coretext_reader.h"
 
 #include <AutoCFRelease.h>
+#include <CFStringText.h>
 #include <CoreText/CoreText.h>
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "base/narrow_to_float.h"
 #include "parsing/axis_values.h"
 #include "parsing/enumeration.h"
 
@@ -87,7 +89,7 @@ std::string TagText(std::uint32_t tag) {
 }
 
 double StoredValue(std::optional<double> value) {
-  return static_cast<double>(RoundToFloat(value.value_or(0)));
+  return static_cast<double>(base::narrow_to_float(value.value_or(0)));
 }
 
 // The descriptor's axes with its own settings; empty when the font has no axes or the descriptor
@@ -194,12 +196,7 @@ std::string GetCStringFromDictionary(CFDictionaryRef dictionary, CFStringRef key
   if (dictionary == nullptr || key == nullptr) return {};
   const CFStringRef string = AsString(CFDictionaryGetValue(dictionary, key));
   if (string == nullptr) return {};
-  const CFIndex size =
-      CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8) + 1;
-  if (size <= 0) return {};
-  std::vector<char> buffer(static_cast<std::size_t>(size));
-  if (!CFStringGetCString(string, buffer.data(), size, kCFStringEncodingUTF8)) return {};
-  return buffer.data();
+  return UTF8FromCFString(string).value_or(std::string());
 }
 
 }  // namespace bindings

@@ -1,9 +1,9 @@
 #include "parsing/enumeration.h"
 
 #include <AutoCFRelease.h>
+#include <CFStringText.h>
 #include <CoreText/CoreText.h>
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -31,12 +31,9 @@ void AvailableFontsPathsToSet(const void* value, void* context) {
 
 std::string ToString(CFStringRef string) {
   if (string == nullptr) return {};
-  std::array<char, 4096> buffer{};
-  if (!CFStringGetCString(string, buffer.data(), static_cast<CFIndex>(buffer.size()),
-                          kCFStringEncodingUTF8)) {
-    return {};
-  }
-  return std::string(buffer.data());
+  // What a buffer of 4096 bytes holds besides the terminator.
+  constexpr std::size_t kMaxBytes = 4095;
+  return UTF8FromCFString(string, kMaxBytes).value_or(std::string());
 }
 
 }  // namespace bindings

@@ -6,7 +6,7 @@
 
 namespace TextTools {
 
-void AppendDecimal(std::string& out, float value) {
+void appendDecimal(std::string& out, float value) {
   // fmt, not std::to_chars, whose floating-point forms Apple's libc++ lacks before macOS 13.3;
   // both print the exact binary value rounded to six decimals, as printf does. Infinities and NaN
   // come out as "inf", "-inf", "nan", "-nan", as printf writes them.

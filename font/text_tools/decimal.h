@@ -8,6 +8,6 @@ namespace TextTools {
 
 // Appends `value` widened to double as C's "%f" writes it in the "C" locale: optional minus,
 // integer digits, a point and exactly six decimals, never an exponent (-0.0f gives -0.000000).
-void AppendDecimal(std::string& out, float value);
+void appendDecimal(std::string& out, float value);
 
 }  // namespace TextTools

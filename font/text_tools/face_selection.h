@@ -18,7 +18,8 @@ struct FaceSelection {
 // where the catalogue saw the face: it is opened first, and the search over the faces before it
 // is skipped when it matches (the catalogue lists a collection's faces in order, so the first
 // face it names is the first match). A hint that does not match is ignored.
-[[nodiscard]] FaceSelection SelectFace(const unsigned char* data, std::size_t size, const char* postscript,
-                                       const char* family, const char* style, long face_hint = -1);
+[[nodiscard]] FaceSelection selectFace(const unsigned char* data, std::size_t size,
+                                       const char* postscript, const char* family,
+                                       const char* style, long face_hint = -1);
 
 }  // namespace TextTools

@@ -22,16 +22,16 @@ using Buffer = std::unique_ptr<hb_buffer_t, BufferDestroyer>;
 
 constexpr std::uint32_t kCapitalH = 0x48;
 
-std::string NameOrEmpty(const char* name) { return name != nullptr ? name : ""; }
+std::string nameOrEmpty(const char* name) { return name != nullptr ? name : ""; }
 
-bool AllSet(const CodepointData& input) {
+bool allSet(const CodepointData& input) {
   return input.direction != Direction::Unset && input.script != Script::Unset &&
          input.language != Language{};
 }
 
 // The loaded glyph's outline in y-down pixels, walked into a glyph placed at `origin`. A glyph
 // that cannot be loaded as an outline stays empty at its origin.
-Glyph PlacedGlyph(FT_Face face, hb_codepoint_t index, Point origin) {
+Glyph placedGlyph(FT_Face face, hb_codepoint_t index, Point origin) {
   // Embedded bitmaps are skipped: a face with strikes at the preview size would otherwise give
   // bitmaps, which have no outline, instead of its outlines.
   if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
@@ -52,7 +52,7 @@ Glyph PlacedGlyph(FT_Face face, hb_codepoint_t index, Point origin) {
 }  // namespace
 
 Font::Font(const unsigned char* data, std::size_t size, long faceIndex, long variationIndex)
-    : Font(OpenMemoryFace(data, size, faceIndex), variationIndex) {}
+    : Font(openMemoryFace(data, size, faceIndex), variationIndex) {}
 
 Font::Font(FacePtr face, long variationIndex) : face_(std::move(face)) {
   if (!face_) return;
@@ -60,8 +60,8 @@ Font::Font(FacePtr face, long variationIndex) : face_(std::move(face)) {
     // A missing instance leaves the default one, as if none had been asked for.
     static_cast<void>(FT_Set_Named_Instance(face_.get(), static_cast<FT_UInt>(variationIndex)));
   }
-  id_.familyName = NameOrEmpty(face_->family_name);
-  id_.styleName = NameOrEmpty(face_->style_name);
+  id_.familyName = nameOrEmpty(face_->family_name);
+  id_.styleName = nameOrEmpty(face_->style_name);
 }
 
 bool Font::contains(std::uint32_t codepoint) const {
@@ -73,14 +73,14 @@ RenderedData Font::render(const CodepointData& input) {
   const std::vector<std::uint32_t>& codepoints = input.data();
   if (!face_ || codepoints.size() > static_cast<std::size_t>(INT_MAX)) return result;
   // One point is one pixel at the default resolution, so outlines come in 1/64 pixel.
-  const auto char_size = TruncateSaturated<FT_F26Dot6>(static_cast<double>(input.scale()) * 64.0);
+  const auto char_size = truncateSaturated<FT_F26Dot6>(static_cast<double>(input.scale()) * 64.0);
   if (FT_Set_Char_Size(face_.get(), char_size, char_size, 0, 0) != 0) return result;
 
   Buffer buffer(hb_buffer_create());
   if (!hb_buffer_allocation_successful(buffer.get())) return result;
   const int length = static_cast<int>(codepoints.size());
   hb_buffer_add_utf32(buffer.get(), codepoints.data(), length, 0, length);
-  if (AllSet(input)) {
+  if (allSet(input)) {
     hb_buffer_set_direction(buffer.get(), toHarfBuzz(input.direction));
     hb_buffer_set_script(buffer.get(), toHarfBuzz(input.script));
     hb_buffer_set_language(buffer.get(), toHarfBuzz(input.language));
@@ -102,7 +102,7 @@ RenderedData Font::render(const CodepointData& input) {
   for (unsigned int i = 0; i < count; ++i) {
     const Placement placement = fromHarfBuzz(positions[i]);
     const Point origin(pen.x + placement.offset.x, pen.y + placement.offset.y);
-    result.add(PlacedGlyph(face_.get(), infos[i].codepoint, origin));
+    result.add(placedGlyph(face_.get(), infos[i].codepoint, origin));
     pen = Point(pen.x + placement.advance.x, pen.y + placement.advance.y);
   }
   return result;

@@ -14,7 +14,7 @@
 namespace bindings {
 namespace {
 
-bool ReadFully(int fd, unsigned char* into, std::size_t size) {
+bool readFully(int fd, unsigned char* into, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
     const ssize_t count = ::pread(fd, into + done, size - done, static_cast<off_t>(done));
@@ -38,7 +38,8 @@ FontFileBytes::~FontFileBytes() {
   if (mapped_) ::munmap(const_cast<unsigned char*>(data_), size_);
 }
 
-base::Result<FontFileBytes, PreviewFailure> FontFileBytes::Read(const std::string& path, FileAccess access) {
+base::Result<FontFileBytes, PreviewFailure> FontFileBytes::read(const std::string& path,
+                                                                FileAccess access) {
   // Non-blocking, so that a pipe given a font's name cannot stall the preview in open().
   const base::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return base::unexpected(PreviewFailure::CouldNotLoadFile);
@@ -65,7 +66,8 @@ base::Result<FontFileBytes, PreviewFailure> FontFileBytes::Read(const std::strin
   } catch (const std::bad_alloc&) {
     return base::unexpected(PreviewFailure::CouldNotReadFile);
   }
-  if (!ReadFully(fd.get(), bytes.copy_.get(), bytes.size_)) return base::unexpected(PreviewFailure::CouldNotReadFile);
+  if (!readFully(fd.get(), bytes.copy_.get(), bytes.size_))
+    return base::unexpected(PreviewFailure::CouldNotReadFile);
   bytes.data_ = bytes.copy_.get();
   return bytes;
 }

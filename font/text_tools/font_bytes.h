@@ -36,8 +36,8 @@ class FontFileBytes {
 
   // CouldNotLoadFile when the file cannot be opened; CouldNotReadFile when it is no regular file
   // (a folder, a pipe, which would block) or reading it fails.
-  [[nodiscard]] static base::Result<FontFileBytes, PreviewFailure> Read(const std::string& path,
-                                                                       FileAccess access);
+  [[nodiscard]] static base::Result<FontFileBytes, PreviewFailure> read(const std::string& path,
+                                                                        FileAccess access);
 
  private:
   const unsigned char* data_ = nullptr;

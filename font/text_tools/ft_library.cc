@@ -14,13 +14,13 @@ FT_Library ft_library() {
   return library;
 }
 
-std::mutex& ft_library_mutex() {
+std::mutex& ftLibraryMutex() {
   // Leaked on purpose: a thread may still preview while the process's statics are destroyed.
   static auto* const mutex = new std::mutex;
   return *mutex;
 }
 
-FacePtr OpenMemoryFace(const unsigned char* data, std::size_t size, long index) {
+FacePtr openMemoryFace(const unsigned char* data, std::size_t size, long index) {
   FT_Library library = ft_library();
   if (library == nullptr || size > static_cast<std::size_t>(std::numeric_limits<FT_Long>::max())) {
     return nullptr;

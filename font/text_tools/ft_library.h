@@ -17,7 +17,7 @@ namespace TextTools {
 
 // Held by whoever opens or uses faces on ft_library() where other threads may do the same (the
 // app's in-process previews). Never destroyed, like the library.
-[[nodiscard]] std::mutex& ft_library_mutex();
+[[nodiscard]] std::mutex& ftLibraryMutex();
 
 struct FaceCloser {
   void operator()(FT_Face face) const noexcept { FT_Done_Face(face); }
@@ -26,6 +26,6 @@ using FacePtr = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceCloser>;
 
 // Face `index` of the bytes at `data` (not copied: they must outlive the face), or null when the
 // library is missing or FreeType cannot open it. Index -1 asks only for the number of faces.
-[[nodiscard]] FacePtr OpenMemoryFace(const unsigned char* data, std::size_t size, long index);
+[[nodiscard]] FacePtr openMemoryFace(const unsigned char* data, std::size_t size, long index);
 
 }  // namespace TextTools

@@ -11,20 +11,20 @@ namespace {
 
 // Whether the value truncated toward zero is 0, without converting it to an integer: the start
 // value of bounds holds the largest float, which no integer type can take. NaN is not 0.
-bool TruncatesToZero(float value) { return std::fabs(value) < 1.0f; }
+bool truncatesToZero(float value) { return std::fabs(value) < 1.0f; }
 
-Point ComponentMin(Point a, Point b) { return {std::min(a.x, b.x), std::min(a.y, b.y)}; }
-Point ComponentMax(Point a, Point b) { return {std::max(a.x, b.x), std::max(a.y, b.y)}; }
+Point componentMin(Point a, Point b) { return {std::min(a.x, b.x), std::min(a.y, b.y)}; }
+Point componentMax(Point a, Point b) { return {std::max(a.x, b.x), std::max(a.y, b.y)}; }
 
 }  // namespace
 
 void Point::toSVG(std::string& out) const {
-  AppendDecimal(out, x);
+  appendDecimal(out, x);
   out += ' ';
-  AppendDecimal(out, y);
+  appendDecimal(out, y);
 }
 
-Box::Box(Point a, Point b) : min(ComponentMin(a, b)), max(ComponentMax(a, b)) {}
+Box::Box(Point a, Point b) : min(componentMin(a, b)), max(componentMax(a, b)) {}
 
 Box Box::invalid() {
   Box box;
@@ -34,7 +34,7 @@ Box Box::invalid() {
 }
 
 bool Box::isZero() const {
-  return TruncatesToZero(min.x) && TruncatesToZero(max.x) && TruncatesToZero(max.y);
+  return truncatesToZero(min.x) && truncatesToZero(max.x) && truncatesToZero(max.y);
 }
 
 void Path::moveTo(Point p) {
@@ -103,8 +103,8 @@ void Glyph::cubicTo(Point control1, Point control2, Point end) {
 }
 
 void RenderedData::add(Glyph glyph) {
-  bounds_.min = ComponentMin(bounds_.min, glyph.bounds().min);
-  bounds_.max = ComponentMax(bounds_.max, glyph.bounds().max);
+  bounds_.min = componentMin(bounds_.min, glyph.bounds().min);
+  bounds_.max = componentMax(bounds_.max, glyph.bounds().max);
   glyphs_.push_back(std::move(glyph));
 }
 

@@ -5,42 +5,42 @@ namespace {
 
 constexpr float kOne26Dot6 = 1.0f / 64.0f;
 
-float From26Dot6(FT_Pos value) { return static_cast<float>(value) * kOne26Dot6; }
-float From26Dot6(hb_position_t value) { return static_cast<float>(value) * kOne26Dot6; }
+float from26Dot6(FT_Pos value) { return static_cast<float>(value) * kOne26Dot6; }
+float from26Dot6(hb_position_t value) { return static_cast<float>(value) * kOne26Dot6; }
 
-Glyph& Target(void* user) { return *static_cast<Glyph*>(user); }
+Glyph& target(void* user) { return *static_cast<Glyph*>(user); }
 
 }  // namespace
 
-Point fromFreeType(const FT_Vector& vector) { return {From26Dot6(vector.x), From26Dot6(vector.y)}; }
+Point fromFreeType(const FT_Vector& vector) { return {from26Dot6(vector.x), from26Dot6(vector.y)}; }
 
 Box fromFreeType(const FT_BBox& bbox) {
-  return Box(Point(From26Dot6(bbox.xMin), From26Dot6(bbox.yMin)),
-             Point(From26Dot6(bbox.xMax), From26Dot6(bbox.yMax)));
+  return Box(Point(from26Dot6(bbox.xMin), from26Dot6(bbox.yMin)),
+             Point(from26Dot6(bbox.xMax), from26Dot6(bbox.yMax)));
 }
 
 Placement fromHarfBuzz(const hb_glyph_position_t& position) {
-  return {Point(From26Dot6(position.x_advance), From26Dot6(position.y_advance)),
-          Point(From26Dot6(position.x_offset), From26Dot6(position.y_offset))};
+  return {Point(from26Dot6(position.x_advance), from26Dot6(position.y_advance)),
+          Point(from26Dot6(position.x_offset), from26Dot6(position.y_offset))};
 }
 
 int ft_move(const FT_Vector* to, void* user) {
-  Target(user).moveTo(fromFreeType(*to));
+  target(user).moveTo(fromFreeType(*to));
   return 0;
 }
 
 int ft_line(const FT_Vector* to, void* user) {
-  Target(user).lineTo(fromFreeType(*to));
+  target(user).lineTo(fromFreeType(*to));
   return 0;
 }
 
 int ft_conic(const FT_Vector* control, const FT_Vector* to, void* user) {
-  Target(user).conicTo(fromFreeType(*control), fromFreeType(*to));
+  target(user).conicTo(fromFreeType(*control), fromFreeType(*to));
   return 0;
 }
 
 int ft_cubic(const FT_Vector* control1, const FT_Vector* control2, const FT_Vector* to, void* user) {
-  Target(user).cubicTo(fromFreeType(*control1), fromFreeType(*control2), fromFreeType(*to));
+  target(user).cubicTo(fromFreeType(*control1), fromFreeType(*control2), fromFreeType(*to));
   return 0;
 }
 

@@ -18,14 +18,14 @@ constexpr std::size_t kMaxTextBytes = 1000;
 constexpr std::size_t kMaxUnpackedFiles = 8;
 constexpr std::size_t kMaxUnpackedBytes = std::size_t{64} << 20;
 
-bool IsWoff(const unsigned char* data, std::size_t size) {
+bool isWoff(const unsigned char* data, std::size_t size) {
   return size >= 4 && data[0] == 'w' && data[1] == 'O' && data[2] == 'F' && (data[3] == 'F' || data[3] == '2');
 }
 constexpr float kHeadroom = 16;
 
 }  // namespace
 
-std::string_view PreviewFailureMessage(PreviewFailure failure) {
+std::string_view previewFailureMessage(PreviewFailure failure) {
   switch (failure) {
     case PreviewFailure::ExtensionInvalid: return "Font extension invalid.";
     case PreviewFailure::CouldNotLoadFile: return "Could not load file.";
@@ -63,8 +63,8 @@ PreviewResult MakeSVG(const std::string& path, float font_size, const std::strin
                       const std::string& family, const std::string& style, const std::string& text,
                       PreviewOptions options) {
   if (!IsValidFontFileExtension(path)) return base::unexpected(PreviewFailure::ExtensionInvalid);
-  const std::lock_guard lock(TextTools::ft_library_mutex());
-  auto read = FontFileBytes::Read(path, options.access);
+  const std::lock_guard lock(TextTools::ftLibraryMutex());
+  auto read = FontFileBytes::read(path, options.access);
   if (!read) return base::unexpected(read.error());
   // The bytes must outlive the font, which is declared after them.
   const FontFileBytes& file = *read;
@@ -73,7 +73,7 @@ PreviewResult MakeSVG(const std::string& path, float font_size, const std::strin
   // unmatched searches giving face 0 and no instance.
   const unsigned char* data = file.data();
   std::size_t size = file.size();
-  bool packed = options.unpacked != nullptr && IsWoff(data, size);
+  bool packed = options.unpacked != nullptr && isWoff(data, size);
   // Held until the font is gone, whatever the cache does meanwhile.
   std::shared_ptr<const std::string> unpacked;
   if (packed) unpacked = options.unpacked->find(path, file.identity());
@@ -82,8 +82,8 @@ PreviewResult MakeSVG(const std::string& path, float font_size, const std::strin
     size = unpacked->size();
     packed = false;
   }
-  TextTools::FaceSelection selection =
-      TextTools::SelectFace(data, size, postscript.c_str(), family.c_str(), style.c_str(), options.face_hint);
+  TextTools::FaceSelection selection = TextTools::selectFace(
+      data, size, postscript.c_str(), family.c_str(), style.c_str(), options.face_hint);
   // FreeType reads an opened WOFF or WOFF2 face from a stream over the decompressed font.
   if (packed && selection.face && selection.face->num_faces == 1 && selection.face->stream != nullptr &&
       selection.face->stream->base != nullptr && selection.face->stream->size > 0) {
@@ -104,8 +104,8 @@ PreviewResult MakeSVG(const std::string& path, float font_size, const std::strin
   input.data(std::move(codepoints)).scale(font_size);
   const TextTools::RenderedData rendered = font.render(input);
   if (rendered.bounds().isZero()) return base::unexpected(PreviewFailure::FontEmpty);
-  const std::optional<float> scale =
-      PreviewScale(rendered, font, TextTools::TruncateSaturated<int>(static_cast<double>(font_size)));
+  const std::optional<float> scale = previewScale(
+      rendered, font, TextTools::truncateSaturated<int>(static_cast<double>(font_size)));
   if (!scale) return base::unexpected(PreviewFailure::InvalidBounds);
 
   std::string svg;
@@ -117,7 +117,7 @@ std::string GenerateSVG(const std::string& path, float font_size, const std::str
                         const std::string& family, const std::string& style, const std::string& text) {
   PreviewResult result = MakeSVG(path, font_size, postscript, family, style, text);
   if (result) return std::move(*result);
-  const std::string_view message = PreviewFailureMessage(result.error());
+  const std::string_view message = previewFailureMessage(result.error());
   std::fwrite(message.data(), 1, message.size(), stderr);
   return {};
 }

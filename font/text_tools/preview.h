@@ -45,7 +45,7 @@ using PreviewResult = base::Result<std::string, PreviewFailure>;
 // library's lock for the whole preview.
 struct PreviewOptions {
   FileAccess access = FileAccess::Read;
-  long face_hint = -1;                 // see TextTools::SelectFace
+  long face_hint = -1;                      // see TextTools::selectFace
   class UnpackedFonts* unpacked = nullptr;  // kept decompressed files, for a process that makes many
 };
 [[nodiscard]] PreviewResult MakeSVG(const std::string& path, float font_size, const std::string& postscript,
@@ -59,9 +59,9 @@ struct PreviewOptions {
 
 // The factor that makes the face's capital H (or the text's part above the baseline) 10 to 12
 // pixels high, 11.5 whenever the picture's width then stays within 25 to 200 pixels.
-// PreviewScale gives nothing for bounds that cannot be scaled; computeSVGScale then writes
+// previewScale gives nothing for bounds that cannot be scaled; computeSVGScale then writes
 // "Font preview has invalid bounds or is empty." to standard error and returns -1.
-[[nodiscard]] std::optional<float> PreviewScale(const TextTools::RenderedData& rendered,
+[[nodiscard]] std::optional<float> previewScale(const TextTools::RenderedData& rendered,
                                                 TextTools::Font& font, int size);
 [[nodiscard]] float computeSVGScale(const TextTools::RenderedData& rendered, TextTools::Font& font,
                                     int size);

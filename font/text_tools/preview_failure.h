@@ -19,6 +19,6 @@ enum class PreviewFailure : std::uint8_t {
 
 // Exactly what is written to standard error for the failure. Only "Text is too long." ends in a
 // line feed, so messages of previews failing in a row run together.
-[[nodiscard]] std::string_view PreviewFailureMessage(PreviewFailure failure);
+[[nodiscard]] std::string_view previewFailureMessage(PreviewFailure failure);
 
 }  // namespace bindings

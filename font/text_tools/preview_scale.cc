@@ -17,14 +17,14 @@ constexpr float kFloor = 10;
 // Outlines come in 1/64 pixel, so any real height is at least that much.
 constexpr float kOutlineUnit = 1.0f / 64;
 
-bool Accepted(float width, float scale) {
+bool accepted(float width, float scale) {
   const float scaled = width * scale;
   return scaled >= kMinWidth && scaled <= kMaxWidth;
 }
 
 }  // namespace
 
-std::optional<float> PreviewScale(const TextTools::RenderedData& rendered, TextTools::Font& font,
+std::optional<float> previewScale(const TextTools::RenderedData& rendered, TextTools::Font& font,
                                   int size) {
   const TextTools::Box& bounds = rendered.bounds();
   if (bounds.isZero() || bounds == TextTools::Box::invalid()) return std::nullopt;
@@ -39,10 +39,10 @@ std::optional<float> PreviewScale(const TextTools::RenderedData& rendered, TextT
 
   float target = kTarget;
   float scale = target / cap;
-  if (Accepted(width, scale)) return scale;
+  if (accepted(width, scale)) return scale;
   if (width * scale < kMinWidth) {
     for (const float wider : kWider) {
-      if (Accepted(width, wider / cap)) return wider / cap;
+      if (accepted(width, wider / cap)) return wider / cap;
     }
     return kNarrowFallback / cap;
   }
@@ -50,15 +50,15 @@ std::optional<float> PreviewScale(const TextTools::RenderedData& rendered, TextT
     for (;;) {
       target = std::fmax(target * kShrink, kFloor);
       scale = target / cap;
-      if (Accepted(width, scale) || target <= kFloor) return scale;
+      if (accepted(width, scale) || target <= kFloor) return scale;
     }
   }
   return scale;
 }
 
 float computeSVGScale(const TextTools::RenderedData& rendered, TextTools::Font& font, int size) {
-  if (const std::optional<float> scale = PreviewScale(rendered, font, size)) return *scale;
-  const std::string_view message = PreviewFailureMessage(PreviewFailure::InvalidBounds);
+  if (const std::optional<float> scale = previewScale(rendered, font, size)) return *scale;
+  const std::string_view message = previewFailureMessage(PreviewFailure::InvalidBounds);
   std::fwrite(message.data(), 1, message.size(), stderr);
   return -1;
 }

@@ -9,7 +9,7 @@ namespace TextTools {
 
 // `value` truncated toward zero; NaN gives 0, values beyond the integer's range its nearest end.
 template <class Int>
-[[nodiscard]] Int TruncateSaturated(double value) {
+[[nodiscard]] Int truncateSaturated(double value) {
   if (std::isnan(value)) return 0;
   // Both ends are powers of two (or one less), so their double forms compare exactly enough.
   constexpr double kLow = static_cast<double>(std::numeric_limits<Int>::min());

@@ -25,7 +25,7 @@ constexpr std::array<std::string_view, 28> kLanguages = {
     "ko", "lo", "ml", "my", "or", "pa", "ru", "ta", "te", "th", "zh", "ban", "khb", "kkh",
 };
 
-std::string Unpack(std::uint32_t packed) {
+std::string unpack(std::uint32_t packed) {
   std::string code;
   for (; packed != 0; packed >>= 8) code.insert(code.begin(), static_cast<char>(packed & 0xFF));
   return code;
@@ -51,7 +51,7 @@ hb_script_t toHarfBuzz(Script script) {
 }
 
 hb_language_t toHarfBuzz(Language language) {
-  const std::string code = Unpack(static_cast<std::uint32_t>(language));
+  const std::string code = unpack(static_cast<std::uint32_t>(language));
   for (const std::string_view supported : kLanguages) {
     if (code == supported) return hb_language_from_string(code.data(), static_cast<int>(code.size()));
   }

@@ -16,19 +16,19 @@ void RenderedData::toScaledSVG(std::string& out, float scale, float headroom) co
 
   out += "<svg ";
   out += "width=\"";
-  AppendDecimal(out, b.width() * scale);
+  appendDecimal(out, b.width() * scale);
   out += "\" height=\"";
-  AppendDecimal(out, b.height() * scale + std::max(free_headroom, 0.0f));
+  appendDecimal(out, b.height() * scale + std::max(free_headroom, 0.0f));
   out += "\" viewBox=\"";
-  AppendDecimal(out, b.min.x);
+  appendDecimal(out, b.min.x);
   out += ' ';
-  AppendDecimal(out, b.min.y - shift);
+  appendDecimal(out, b.min.y - shift);
   out += ' ';
-  AppendDecimal(out, b.width());
+  appendDecimal(out, b.width());
   out += ' ';
-  AppendDecimal(out, b.height());
+  appendDecimal(out, b.height());
   out += "\" data-scale=\"";
-  AppendDecimal(out, scale);
+  appendDecimal(out, scale);
   out += "\" xmlns=\"http://www.w3.org/2000/svg\">\n";
   for (const Glyph& glyph : glyphs_) glyph.path().toSVG(out);
   out += "</svg>";

@@ -1,19 +1,27 @@
 #include "mac_gpu/sources/cf_text.h"
 
-#include <array>
+#include <CFStringText.h>
+
+#include <cstddef>
+#include <optional>
+#include <utility>
 
 #include "mac_gpu/internal_failure.h"
 
 namespace mac_gpu {
 
+namespace {
+
+// What a 128-byte buffer holds besides the terminator.
+constexpr std::size_t kMaxTextBytes = 127;
+
+}  // namespace
+
 std::string from_cfstr(CFStringRef string) {
-  std::array<char, 128> buffer{};
-  if (!CFStringGetCString(string, buffer.data(), static_cast<CFIndex>(buffer.size()),
-                          kCFStringEncodingUTF8)) {
-    fail("Failed to convert CFString to CString");
-  }
   // The conversion writes only valid UTF-8, so the bytes need no repair.
-  return std::string(buffer.data());
+  std::optional<std::string> text = UTF8FromCFString(string, kMaxTextBytes);
+  if (!text) fail("Failed to convert CFString to CString");
+  return std::move(*text);
 }
 
 AutoCFRelease<CFStringRef> cfstr(std::string_view text) {

@@ -3,6 +3,7 @@
 #include <AutoCFRelease.h>
 #include <CoreFoundation/CoreFoundation.h>
 #include <IOKit/IOKitLib.h>
+#include <ScopedIOObject.h>
 
 #include <cstring>
 #include <string>
@@ -20,20 +21,6 @@ constexpr mach_port_t kDefaultMainPort = 0;
 constexpr const char* kServiceClass = "AppleARMIODevice";
 constexpr std::string_view kPowerManager = "pmgr";
 constexpr std::string_view kFrequencyTable = "voltage-states9";
-
-// Releases an IOKit object (an iterator or a registry entry) when the scope ends.
-class IOObjectGuard {
- public:
-  explicit IOObjectGuard(io_object_t object) : object_(object) {}
-  IOObjectGuard(const IOObjectGuard&) = delete;
-  IOObjectGuard& operator=(const IOObjectGuard&) = delete;
-  ~IOObjectGuard() {
-    if (object_ != IO_OBJECT_NULL) IOObjectRelease(object_);
-  }
-
- private:
-  io_object_t object_;
-};
 
 // Records of 8 bytes: frequency in hertz, then a voltage we do not use, both 32-bit
 // little-endian. A shorter tail is ignored.
@@ -72,12 +59,12 @@ base::Result<SocInfo, Error> SocInfo::create() {
       IOServiceGetMatchingServices(kDefaultMainPort, matching, &iterator) != kIOReturnSuccess) {
     return base::unexpected(Error{std::string(kServiceClass) + " not found"});
   }
-  const IOObjectGuard iterator_guard(iterator);
+  const ScopedIOObject iterator_guard(iterator);
 
   SocInfo info;
   while (const io_object_t entry = IOIteratorNext(iterator)) {
     // Every entry the iterator hands out is a claim of ours, skipped ones included.
-    const IOObjectGuard entry_guard(entry);
+    const ScopedIOObject entry_guard(entry);
     io_name_t name{};
     if (IORegistryEntryGetName(entry, name) != kIOReturnSuccess) break;
     // Compared as bytes: decoding with replacement could never turn another name into "pmgr".

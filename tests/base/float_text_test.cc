@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/narrow_to_float.h"
 #include "base/text.h"
 
 namespace {
@@ -141,6 +142,35 @@ TEST(FromChars, IgnoresTheProcessLocale) {
   base::from_chars(text.data(), text.data() + text.size(), value);
   EXPECT_EQ(value, 1.5);
   std::setlocale(LC_NUMERIC, "C");
+}
+
+// Narrowing rounds to the nearest float, ties to even, past the largest float too: a cache file,
+// a font's axis values and a preview size from JavaScript all go through it.
+TEST(NarrowToFloat, RoundsToNearestBeyondTheLargestFloat) {
+  constexpr float kLargest = std::numeric_limits<float>::max();
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  constexpr double kHalfStepAbove = 0x1.ffffffp+127;
+  const struct {
+    double number;
+    float expected;
+  } cases[] = {
+      {0.1, 0.1F},
+      {-0.0, -0.0F},
+      {1e-46, 0.0F},
+      {static_cast<double>(kLargest), kLargest},
+      {std::nextafter(kHalfStepAbove, 0.0), kLargest},
+      {-std::nextafter(kHalfStepAbove, 0.0), -kLargest},
+      {kHalfStepAbove, kInfinity},  // a tie, to the even neighbour
+      {-kHalfStepAbove, -kInfinity},
+      {1e300, kInfinity},
+      {-std::numeric_limits<double>::infinity(), -kInfinity},
+  };
+  for (const auto& c : cases) {
+    const float narrowed = base::narrow_to_float(c.number);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(narrowed), std::bit_cast<std::uint32_t>(c.expected))
+        << c.number;
+  }
+  EXPECT_TRUE(std::isnan(base::narrow_to_float(std::numeric_limits<double>::quiet_NaN())));
 }
 
 }  // namespace

@@ -40,9 +40,9 @@ FaceNames NamesOf(FT_Face face) {
 // The names of the last face, at its last named instance if it has any: asking for them makes the
 // preview search through every face and instance and take the match, not face 0.
 FaceNames LastFaceNames(const std::uint8_t* data, std::size_t size) {
-  const TextTools::FacePtr query = TextTools::OpenMemoryFace(data, size, -1);
+  const TextTools::FacePtr query = TextTools::openMemoryFace(data, size, -1);
   if (!query || query->num_faces < 1) return {};
-  const TextTools::FacePtr face = TextTools::OpenMemoryFace(data, size, query->num_faces - 1);
+  const TextTools::FacePtr face = TextTools::openMemoryFace(data, size, query->num_faces - 1);
   if (!face) return {};
   FT_MM_Var* variations = nullptr;
   if (FT_Get_MM_Var(face.get(), &variations) == 0) {

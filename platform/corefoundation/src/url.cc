@@ -1,8 +1,10 @@
 // Linux stand-in for CoreFoundation: file URLs.
+#include <CFStringText.h>
 #include <CoreFoundation/CFURL.h>
 
+#include <optional>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "object.h"
 
@@ -32,13 +34,9 @@ CFTypeID CFURLGetTypeID() { return cf_standin::kURLTypeID; }
 CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef /*allocator*/, CFStringRef path,
                                        CFURLPathStyle style, Boolean is_directory) {
   if (path == nullptr || style != kCFURLPOSIXPathStyle) return nullptr;
-  const CFIndex size =
-      CFStringGetMaximumSizeForEncoding(CFStringGetLength(path), kCFStringEncodingUTF8) + 1;
-  std::vector<char> buffer(static_cast<std::size_t>(size));
-  if (!CFStringGetCString(path, buffer.data(), size, kCFStringEncodingUTF8) || buffer[0] == '\0') {
-    return nullptr;
-  }
-  return cf_standin::ToRef<CFURLRef>(new URLObject(buffer.data(), is_directory != 0));
+  std::optional<std::string> text = UTF8FromCFString(path);
+  if (!text || text->empty()) return nullptr;
+  return cf_standin::ToRef<CFURLRef>(new URLObject(std::move(*text), is_directory != 0));
 }
 
 CFStringRef CFURLCopyFileSystemPath(CFURLRef url, CFURLPathStyle style) {

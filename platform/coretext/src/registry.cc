@@ -4,9 +4,11 @@
 #include <CoreText/StandInRegistry.h>
 
 #include <AutoCFRelease.h>
+#include <CFStringText.h>
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,14 +55,12 @@ CFArrayRef CTFontManagerCreateFontDescriptorsFromURL(CFURLRef file_url) {
   if (file_url == nullptr) return nullptr;
   const AutoCFRelease<CFStringRef> path(CFURLCopyFileSystemPath(file_url, kCFURLPOSIXPathStyle));
   if (!path) return nullptr;
-  const CFIndex size =
-      CFStringGetMaximumSizeForEncoding(CFStringGetLength(path.get()), kCFStringEncodingUTF8) + 1;
-  std::vector<char> buffer(static_cast<std::size_t>(size));
-  if (!CFStringGetCString(path.get(), buffer.data(), size, kCFStringEncodingUTF8)) return nullptr;
+  const std::optional<std::string> text = UTF8FromCFString(path.get());
+  if (!text) return nullptr;
 
   coretext_standin::Registry& registry = coretext_standin::TheRegistry();
   const std::scoped_lock guard(registry.lock);
-  const auto found = registry.files.find(std::string_view(buffer.data()));
+  const auto found = registry.files.find(*text);
   if (found == registry.files.end() || !found->second) return nullptr;
   return static_cast<CFArrayRef>(CFRetain(found->second.get()));
 }

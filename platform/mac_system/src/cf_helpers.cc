@@ -2,6 +2,8 @@
 // stand-ins.
 #include "cf_helpers.h"
 
+#include <CFStringText.h>
+
 namespace mac_system_standin {
 
 AutoCFRelease<CFStringRef> make_string(std::string_view text) {
@@ -29,14 +31,7 @@ AutoCFRelease<CFMutableDictionaryRef> make_mutable_dictionary() {
 
 std::optional<std::string> to_text(CFTypeRef value) {
   if (value == nullptr || CFGetTypeID(value) != CFStringGetTypeID()) return std::nullopt;
-  const auto string = static_cast<CFStringRef>(value);
-  const CFIndex size =
-      CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8) + 1;
-  std::string buffer(static_cast<std::size_t>(size), '\0');
-  if (!CFStringGetCString(string, buffer.data(), size, kCFStringEncodingUTF8)) return std::nullopt;
-  // Text with a zero byte inside is cut there, as every C-string reader would.
-  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-  return buffer;
+  return UTF8FromCFString(static_cast<CFStringRef>(value));
 }
 
 CFStringRef key_string(const char* key) { return CFStandInConstantString(key); }

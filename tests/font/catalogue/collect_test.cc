@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "catalogue/fonts_mac.h"
+#include "catalogue/mac_font_files.h"
 #include "support/temp_home.h"
 
 namespace font_lib {

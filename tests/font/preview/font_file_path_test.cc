@@ -12,7 +12,7 @@
 
 #include "agent_protocol/agent_protocol.h"
 #include "catalogue/font_preview.h"
-#include "catalogue/fonts_mac.h"
+#include "catalogue/mac_font_files.h"
 #include "support/files.h"
 #include "support/temp_home.h"
 

@@ -79,7 +79,7 @@ class Scale : public ::testing::Test {
     ASSERT_EQ(font_->capHeight(12), 0);
   }
   std::optional<float> ScaleFor(float width) {
-    return bindings::PreviewScale(WithBounds(Point(0, -10), Point(width, 2)), *font_, 12);
+    return bindings::previewScale(WithBounds(Point(0, -10), Point(width, 2)), *font_, 12);
   }
 
   std::vector<unsigned char> bytes_;
@@ -112,10 +112,10 @@ TEST_F(Scale, TooWideShrinksOnePercentPerStepDownToTen) {
 }
 
 TEST_F(Scale, UnusableBoundsAreRefusedWithAMessage) {
-  EXPECT_FALSE(bindings::PreviewScale(RenderedData(), *font_, 12));
-  EXPECT_FALSE(bindings::PreviewScale(WithBounds(Point(0, -30), Point(0.5f, 0.5f)), *font_, 12));
+  EXPECT_FALSE(bindings::previewScale(RenderedData(), *font_, 12));
+  EXPECT_FALSE(bindings::previewScale(WithBounds(Point(0, -30), Point(0.5f, 0.5f)), *font_, 12));
   // Nothing above the baseline and no H: no height to scale by.
-  EXPECT_FALSE(bindings::PreviewScale(WithBounds(Point(0, 0), Point(50, 3)), *font_, 12));
+  EXPECT_FALSE(bindings::previewScale(WithBounds(Point(0, 0), Point(50, 3)), *font_, 12));
 
   testing::internal::CaptureStderr();
   EXPECT_EQ(bindings::computeSVGScale(RenderedData(), *font_, 12), -1);
@@ -127,7 +127,7 @@ TEST(ScaleWithCapitalH, UsesTheHeightOfH) {
   TextTools::Font font(bytes.data(), bytes.size(), 0, 0);
   // H is 700 of 1000 units: 7 pixels at 10 points, whatever the text's own height.
   ASSERT_EQ(font.capHeight(10), 7);
-  EXPECT_EQ(bindings::PreviewScale(WithBounds(Point(0, -20), Point(100, 2)), font, 10), 11.5f / 7);
+  EXPECT_EQ(bindings::previewScale(WithBounds(Point(0, -20), Point(100, 2)), font, 10), 11.5f / 7);
 }
 
 // Bounds grow from the smallest positive float, so an H without outline once measured that as its
@@ -137,7 +137,7 @@ TEST(ScaleWithCapitalH, AnEmptyHCountsAsNoH) {
   const auto bytes = ReadBytes(path);
   TextTools::Font font(bytes.data(), bytes.size(), 0, 0);
   ASSERT_TRUE(font.contains('H'));
-  EXPECT_EQ(bindings::PreviewScale(WithBounds(Point(0, -20), Point(100, 2)), font, 10), 11.5f / 20);
+  EXPECT_EQ(bindings::previewScale(WithBounds(Point(0, -20), Point(100, 2)), font, 10), 11.5f / 20);
 
   const bindings::PreviewResult preview = bindings::MakeSVG(path, 12, "", "", "", "");
   ASSERT_TRUE(preview.has_value());

@@ -162,7 +162,7 @@ TEST_F(Shaping, SpaceHasNoOutlineButMovesThePen) {
 
 TEST_F(Shaping, UnmappedCodePointsAreShapedToTheMissingGlyph) {
   EXPECT_FALSE(font_.contains('z'));
-  EXPECT_FALSE(font_.contains(base::REPLACEMENT_CHARACTER));
+  EXPECT_FALSE(font_.contains(base::kReplacementCharacter));
   EXPECT_TRUE(font_.contains(0x4E2D));
   const RenderedData missing = Render({'z'}, 25);
   ASSERT_EQ(missing.glyphs().size(), 1u);
@@ -247,7 +247,7 @@ TEST(SelectFace, AgreesWithTheTwoSearches) {
     const long face = Font::faceIndexMatchingNames(bytes.data(), bytes.size(), c.postscript, c.family, c.style);
     const long instance =
         Font::variationIndexMatchingNames(bytes.data(), bytes.size(), c.postscript, c.family, c.style);
-    FaceSelection selection = SelectFace(bytes.data(), bytes.size(), c.postscript, c.family, c.style);
+    FaceSelection selection = selectFace(bytes.data(), bytes.size(), c.postscript, c.family, c.style);
     const std::string label = c.path + " " + c.postscript + "/" + c.family + "/" + c.style;
     EXPECT_EQ(selection.face_index, face < 0 ? 0 : face) << label;
     EXPECT_EQ(selection.instance_index, instance < 0 ? 0 : instance) << label;

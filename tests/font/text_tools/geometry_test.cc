@@ -20,7 +20,7 @@ namespace {
 
 std::string Decimal(float value) {
   std::string out;
-  AppendDecimal(out, value);
+  appendDecimal(out, value);
   return out;
 }
 

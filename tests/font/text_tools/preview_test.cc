@@ -30,7 +30,7 @@ PreviewResult Make(const std::string& path, const std::string& text = "", float 
 }
 
 std::string FailureOf(const PreviewResult& result) {
-  return result.has_value() ? "(an SVG)" : std::string(PreviewFailureMessage(result.error()));
+  return result.has_value() ? "(an SVG)" : std::string(previewFailureMessage(result.error()));
 }
 
 // A scratch folder of the test's own, removed afterwards.
@@ -81,7 +81,7 @@ TEST(Preview, FailuresGiveTheirMessages) {
   for (const auto& c : cases) {
     const PreviewResult result = Make(c.path, c.text);
     ASSERT_FALSE(result.has_value()) << c.path;
-    EXPECT_EQ(FailureOf(result), PreviewFailureMessage(c.failure)) << c.path;
+    EXPECT_EQ(FailureOf(result), previewFailureMessage(c.failure)) << c.path;
   }
   const std::pair<PreviewFailure, const char*> texts[] = {
       {PreviewFailure::ExtensionInvalid, "Font extension invalid."},
@@ -93,7 +93,7 @@ TEST(Preview, FailuresGiveTheirMessages) {
       {PreviewFailure::FontEmpty, "Font is empty."},
       {PreviewFailure::InvalidBounds, "Font preview has invalid bounds or is empty."},
   };
-  for (const auto& [failure, text] : texts) EXPECT_EQ(PreviewFailureMessage(failure), text);
+  for (const auto& [failure, text] : texts) EXPECT_EQ(previewFailureMessage(failure), text);
 }
 
 TEST(Preview, GenerateSVGWritesFailuresToStandardErrorWithoutLineEnds) {
@@ -176,7 +176,7 @@ TEST(Preview, KeptDecompressedFileAndHintsGiveTheSameDocuments) {
       EXPECT_EQ(kept.value(), alone.value()) << round << " " << r.family;
     }
   }
-  auto read = FontFileBytes::Read(kRecursive, FileAccess::Read);
+  auto read = FontFileBytes::read(kRecursive, FileAccess::Read);
   ASSERT_TRUE(read.has_value());
   const auto kept = unpacked.find(kRecursive, read->identity());
   ASSERT_NE(kept, nullptr);
@@ -202,7 +202,7 @@ TEST(Preview, OddFontSizesGiveADocumentOrAMessage) {
 }
 
 TEST(Utf8, DecodesWellFormedAndReplacesEachIllFormedPart) {
-  constexpr std::uint32_t R = base::REPLACEMENT_CHARACTER;
+  constexpr std::uint32_t R = base::kReplacementCharacter;
   const struct {
     std::string text;
     std::vector<std::uint32_t> codepoints;

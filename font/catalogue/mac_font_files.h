@@ -1,5 +1,6 @@
-// File helpers of the catalogue for macOS conventions. The checks only use POSIX file status, so
-// they behave the same on other systems, where the resource-fork paths below simply never exist.
+// File helpers of the catalogue for macOS conventions (the namespace fonts_mac). The checks only
+// use POSIX file status, so they are compiled and behave the same on every system, where the
+// resource-fork paths below simply never exist; hence no _mac suffix on the file.
 //
 // On macOS, fonts a user installed through the system's font manager land in ~/Library/Fonts and
 // belong to that user; system fonts belong to root. Old-style PostScript fonts may keep their data

@@ -1,4 +1,4 @@
-#include "catalogue/fonts_mac.h"
+#include "catalogue/mac_font_files.h"
 
 #include <sys/stat.h>
 
@@ -7,7 +7,7 @@
 
 #include <hb.h>
 
-#include "base/home_folder.h"
+#include "base/user_files.h"
 #include "base/utf8.h"
 
 namespace font_lib::fonts_mac {
@@ -59,13 +59,8 @@ bool is_readable_data(const std::string& path) {
 }  // namespace
 
 bool is_file_owned_by_user(const std::string& path) {
-  const auto home = base::home_folder();
-  if (!home) return false;
-  struct stat file_status {};
-  if (::stat(path.c_str(), &file_status) != 0) return false;
-  struct stat home_status {};
-  if (::stat(home->c_str(), &home_status) != 0) return false;
-  return file_status.st_uid == home_status.st_uid;
+  const auto status = base::status_of(path);
+  return status && base::UserFiles().has_home_owner(*status);
 }
 
 std::string abbreviate_postscript_name(std::string_view name) {
