@@ -192,12 +192,6 @@ int bench_size(const std::string& self, const std::vector<std::string>& sources,
 
   const auto scratch_build = run_child_catalogue(self);
   const auto new_process = run_child_catalogue(self);
-  const bool profile = have_valgrind();
-  const std::string tag = std::to_string(size);
-  const double first_instructions =
-      profile ? callgrind_instructions({self, "--first-only"}, scratch, "first_call_" + tag) : 0;
-  const double fc_list_instructions =
-      profile ? callgrind_instructions({"fc-list"}, scratch, "fc_list_" + tag) : 0;
 
   double fc_cache_cpu = 0;
   const auto fc_cache = time_runs(2, [&] {
@@ -209,6 +203,13 @@ int bench_size(const std::string& self, const std::vector<std::string>& sources,
   const auto fc_list = time_runs(RUNS, [] {
     return font_lib::run_child({"fc-list"}, "", 600s).exited_with(0);
   });
+  // After fc-cache, so that fc-list reads its cache as it does on any machine.
+  const bool profile = have_valgrind();
+  const std::string tag = std::to_string(size);
+  const double first_instructions =
+      profile ? callgrind_instructions({self, "--first-only"}, scratch, "first_call_" + tag) : 0;
+  const double fc_list_instructions =
+      profile ? callgrind_instructions({"fc-list"}, scratch, "fc_list_" + tag) : 0;
   std::size_t floor_files = 0;
   const auto floor = time_runs(RUNS, [&] {
     floor_files = readdir_stat_floor(set.string());
