@@ -64,7 +64,10 @@ std::optional<Cache> Cache::read_from_disk() {
   }
   const auto bytes = base::read_regular_file(*path);
   if (!bytes) return std::nullopt;
-  auto cache = read_cache_json(*bytes);
+  // The map's text as the file holds it serves as the catalogue's JSON until the map changes, so
+  // that a start which finds nothing changed does not write out again what it just read.
+  std::string fonts_json;
+  auto cache = read_cache_json(*bytes, &fonts_json);
   if (!cache) return std::nullopt;
   log()->info("[fonts] read font_cache from disk.");
   if (cache->version != CACHE_VERSION) {
@@ -86,7 +89,12 @@ std::optional<Cache> Cache::read_from_disk() {
   for (const auto& dropped : drop_fonts_over_catalogue_bounds(cache->fonts)) {
     if (cache->modified_fonts) cache->modified_fonts->erase(dropped);
   }
-  if (cache->fonts.size() != entries) cache->memo.unsaved = true;
+  if (cache->fonts.size() != entries) {
+    cache->memo.unsaved = true;
+  } else if (!fonts_json.empty() && fonts_json.size() <= MAX_CATALOGUE_JSON_BYTES) {
+    cache->memo.fonts_json = std::make_shared<const std::string>(std::move(fonts_json));
+    cache->memo.fonts_json_at = cache->memo.fonts_generation;
+  }
   return cache;
 }
 
