@@ -545,18 +545,21 @@ constexpr std::array<Member<CacheKey>, 6> CACHE_MEMBERS = {{
 // when a line of it is not indented as the writer indents it. JSON allows no line break inside a
 // text, so every one is the writer's.
 std::optional<std::string> outdented(std::string_view text) {
-  constexpr std::string_view STEP = "  ";
-  std::string out;
-  out.reserve(text.size());
+  std::string out(text.size(), ' ');
+  char* to = out.data();
+  const char* from = text.data();
+  const char* const end = from + text.size();
   for (;;) {
-    const std::size_t line_end = text.find('\n');
-    if (line_end == std::string_view::npos) break;
-    out.append(text.substr(0, line_end + 1));
-    text.remove_prefix(line_end + 1);
-    if (!text.starts_with(STEP)) return std::nullopt;
-    text.remove_prefix(STEP.size());
+    const auto* line_end = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+    const char* copied_to = line_end == nullptr ? end : line_end + 1;
+    std::memcpy(to, from, static_cast<std::size_t>(copied_to - from));
+    to += copied_to - from;
+    from = copied_to;
+    if (line_end == nullptr) break;
+    if (end - from < 2 || from[0] != ' ' || from[1] != ' ') return std::nullopt;
+    from += 2;
   }
-  out.append(text);
+  out.resize(static_cast<std::size_t>(to - out.data()));
   return out;
 }
 

@@ -1,7 +1,10 @@
 #include "catalogue/catalogue_lock.h"
 
+#include <exception>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "catalogue/agent_lookup.h"
@@ -23,14 +26,46 @@ Catalogue& catalogue() {
   return *instance;
 }
 
+// The cache file, read while another thread lists the font folders: neither needs the other, and
+// both are most of a start's work. Without a second thread the folders are listed later, by the
+// first update, as they always were.
+std::optional<Cache> read_while_listing(FontListing& listing) {
+  std::exception_ptr listing_failed;
+  std::optional<std::thread> lister;
+  try {
+    lister.emplace([&] {
+      try {
+        listing.list_ahead();
+      } catch (...) {
+        listing_failed = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    return Cache::read_from_disk();
+  }
+  std::optional<Cache> stored;
+  try {
+    stored = Cache::read_from_disk();
+  } catch (...) {
+    lister->join();
+    throw;
+  }
+  lister->join();
+  if (listing_failed) std::rethrow_exception(listing_failed);
+  return stored;
+}
+
 Cache initial_cache() {
-  if (auto stored = Cache::read_from_disk()) {
+  FontListing listing;
+  if (auto stored = read_while_listing(listing)) {
+    stored->memo.listing = std::move(listing);
     stored->update_cache_if_needed();
     return std::move(*stored);
   }
   log()->info("[fonts] creating new font_cache.");
   // A first fill is not a change: modified_at and modified_fonts stay absent.
   Cache fresh;
+  fresh.memo.listing = std::move(listing);
   bool relisted = false;
   fresh.cache_fonts(fresh.memo.listing.current(relisted));
   fresh.save_to_disk();

@@ -73,7 +73,18 @@ std::vector<std::string> as_font_paths(std::vector<std::string> files) {
 
 }  // namespace
 
+void FontListing::list_ahead() {
+  bool relisted = false;
+  (void)current(relisted);
+  listed_ahead_ = true;
+}
+
 const std::vector<std::string>& FontListing::current(bool& relisted) {
+  if (listed_ahead_) {
+    listed_ahead_ = false;
+    relisted = true;
+    return paths_;
+  }
 #ifdef __APPLE__
   paths_ = get_font_paths();
   relisted = true;
