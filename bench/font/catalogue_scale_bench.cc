@@ -6,6 +6,9 @@
 //   - the first call in a new process                 vs an unchanged call in that process
 //   - the catalogue from scratch, CPU time            vs fc-cache -f, CPU time
 //   - resident memory after the first call and after 100 unchanged calls
+//   - instructions of the first call in a new process (callgrind) vs one fc-list process (callgrind);
+//     steadier than wall times on a busy machine. Skipped without valgrind or with
+//     VEXLO_BENCH_CALLGRIND=0; VEXLO_BENCH_CALLGRIND_DIR keeps the profiles for callgrind_annotate.
 // The catalogue runs in child processes of this program (so that "first call" means a new
 // process), with a scratch HOME and the agent where the catalogue looks for it from here.
 //
@@ -64,6 +67,9 @@ int child_main() {
   std::printf("%.3f %.3f %ld %ld\n", first, median(unchanged), rss_first, rss_warm);
   return 0;
 }
+
+// A process that makes the first call and nothing else, for the instruction counts.
+int first_only_main() { return fonts_json_ok() ? 0 : 1; }
 
 double cpu_seconds(const rusage& usage) {
   return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
@@ -127,6 +133,29 @@ ChildFigures run_child_catalogue(const std::string& self) {
   return figures;
 }
 
+bool have_valgrind() {
+  const char* wanted = std::getenv("VEXLO_BENCH_CALLGRIND");
+  if (wanted != nullptr && std::strcmp(wanted, "0") == 0) return false;
+  return font_lib::run_child({"valgrind", "--version"}, "", 30s).exited_with(0);
+}
+
+// Instructions callgrind counted in `command`, or 0 when the run failed. The profile is kept in
+// VEXLO_BENCH_CALLGRIND_DIR as `name`.out when that is set.
+double callgrind_instructions(std::vector<std::string> command, const fs::path& scratch,
+                              const std::string& name) {
+  const char* keep = std::getenv("VEXLO_BENCH_CALLGRIND_DIR");
+  const fs::path out = keep != nullptr ? fs::path(keep) / (name + ".out") : scratch / (name + ".out");
+  command.insert(command.begin(), {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out.string()});
+  if (!font_lib::run_child(command, "", 1800s).exited_with(0)) return 0;
+  std::ifstream profile(out);
+  for (std::string line; std::getline(profile, line);) {
+    if (line.starts_with("summary:") || line.starts_with("totals:")) {
+      return std::atof(line.c_str() + line.find(':') + 1);
+    }
+  }
+  return 0;
+}
+
 void row(const char* what, double ours, const char* peer_name, double peer, const char* unit) {
   std::printf("  %-44s %10.1f %-3s | %-28s %10.1f %-3s | ratio %.2f\n", what, ours, unit, peer_name,
               peer, unit, peer > 0 ? ours / peer : 0.0);
@@ -174,6 +203,13 @@ int bench_size(const std::string& self, const std::vector<std::string>& sources,
   const auto fc_list = time_runs(RUNS, [] {
     return font_lib::run_child({"fc-list"}, "", 600s).exited_with(0);
   });
+  // After fc-cache, so that fc-list reads its cache as it does on any machine.
+  const bool profile = have_valgrind();
+  const std::string tag = std::to_string(size);
+  const double first_instructions =
+      profile ? callgrind_instructions({self, "--first-only"}, scratch, "first_call_" + tag) : 0;
+  const double fc_list_instructions =
+      profile ? callgrind_instructions({"fc-list"}, scratch, "fc_list_" + tag) : 0;
   std::size_t floor_files = 0;
   const auto floor = time_runs(RUNS, [&] {
     floor_files = readdir_stat_floor(set.string());
@@ -204,6 +240,10 @@ int bench_size(const std::string& self, const std::vector<std::string>& sources,
       fc_cache_cpu, "s");
   row("catalogue from scratch, wall", scratch_build.first_ms, "fc-cache -f, wall", median(fc_cache),
       "ms");
+  if (first_instructions > 0 && fc_list_instructions > 0) {
+    row("first call in a new process, instructions", first_instructions / 1e6, "one fc-list process",
+        fc_list_instructions / 1e6, "M");
+  }
   std::printf("  resident memory: after the first call %ld kB, after %d unchanged calls %ld kB\n",
               new_process.rss_first_kb, WARM_CALLS, new_process.rss_warm_kb);
   return 0;
@@ -213,6 +253,7 @@ int bench_size(const std::string& self, const std::vector<std::string>& sources,
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return child_main();
+  if (argc > 1 && std::strcmp(argv[1], "--first-only") == 0) return first_only_main();
   std::vector<std::size_t> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(static_cast<std::size_t>(std::atol(argv[i])));
   if (sizes.empty()) sizes = {10000, 50000};

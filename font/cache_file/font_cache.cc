@@ -64,8 +64,9 @@ std::optional<Cache> Cache::read_from_disk() {
   return read_from_disk(mended);
 }
 
-std::optional<Cache> Cache::read_from_disk(bool& mended) {
+std::optional<Cache> Cache::read_from_disk(bool& mended, std::string* fonts_json) {
   mended = false;
+  if (fonts_json != nullptr) fonts_json->clear();
   const auto path = cache_path();
   if (!path) return std::nullopt;
   // Reading the cache is the catalogue's start in a process: the moment to clear what writes of
@@ -75,7 +76,8 @@ std::optional<Cache> Cache::read_from_disk(bool& mended) {
   }
   const auto bytes = base::read_regular_file(*path);
   if (!bytes) return std::nullopt;
-  auto cache = read_cache_json(*bytes);
+  std::string text;
+  auto cache = read_cache_json(*bytes, fonts_json != nullptr ? &text : nullptr);
   if (!cache) return std::nullopt;
   log()->info("[fonts] read font_cache from disk.");
   if (cache->version != CACHE_VERSION) {
@@ -97,7 +99,11 @@ std::optional<Cache> Cache::read_from_disk(bool& mended) {
   for (const auto& dropped : drop_fonts_over_catalogue_bounds(cache->fonts)) {
     if (cache->modified_fonts) cache->modified_fonts->erase(dropped);
   }
-  if (cache->fonts.size() != entries) mended = true;
+  if (cache->fonts.size() != entries) {
+    mended = true;
+  } else if (fonts_json != nullptr && !text.empty() && text.size() <= MAX_CATALOGUE_JSON_BYTES) {
+    *fonts_json = std::move(text);
+  }
   return cache;
 }
 

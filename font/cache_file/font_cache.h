@@ -99,8 +99,12 @@ struct Cache {
   // What no write of ours leaves behind is mended on the way in: an entry without faces (edited
   // by hand) is dropped and unstamped, so that its file is read again, and a catalogue over its
   // bounds (font_limits.h) loses its largest files. `mended` tells whether it was, so that the
-  // file can be written again.
-  [[nodiscard]] static std::optional<Cache> read_from_disk(bool& mended);
+  // file can be written again. `fonts_json`, when given, receives the JSON text of `fonts` as the
+  // file holds it, where the file holds it as the writer writes it and nothing was mended (the
+  // reader's rule, font_json_reader.h), so that a start which finds nothing changed need not
+  // write again what it just read; it is left empty otherwise.
+  [[nodiscard]] static std::optional<Cache> read_from_disk(bool& mended,
+                                                           std::string* fonts_json = nullptr);
   [[nodiscard]] static std::optional<Cache> read_from_disk();
 };
 

@@ -1,24 +1,66 @@
-#include "cache_file/font_json_reader.h"
-
+// The catalogue's JSON reader, compiled once per simdjson kernel (json_kernel_begin.h); the
+// public entry points in font_json_reader_dispatch.cc pick one at run time.
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
 
-#include <simdjson.h>
-
 #include "base/narrow_to_float.h"
 #include "base/text.h"
 #include "cache_file/font_json_keys.h"
+#include "cache_file/font_json_reader_kernels.h"
+#include "cache_file/font_json_writer.h"
+// Last: opens the kernel's target region.
+#include "cache_file/json_kernel_begin.h"
 
-namespace font_lib {
+namespace font_lib::VEXLO_JSON_KERNEL {
 
 namespace {
 
-namespace od = simdjson::ondemand;
+namespace od = VEXLO_JSON_ONDEMAND;
+
+// Whether the font map read so far is, up to the order of its paths and its indentation, what the
+// writer gives for the map read: then that text can serve as the catalogue's JSON as it stands,
+// instead of being written again. Anything the reader would change (an unknown key, a null where
+// the writer leaves the key out, another spelling of a number or a text, a path given twice)
+// clears it.
+struct Canonical {
+  bool holds = true;
+};
+
+std::string_view trimmed_token(std::string_view token) {
+  while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' ||
+                            token.back() == '\r')) {
+    token.remove_suffix(1);
+  }
+  return token;
+}
+
+// A text the writer would spell the same way: the writer escapes only quotes, backslashes and
+// control characters, which JSON does not allow unescaped, so a text without a backslash is
+// spelled as the writer spells it.
+bool plain_text(std::string_view token) {
+  return std::memchr(token.data(), '\\', token.size()) == nullptr;
+}
+
+// The same for a key: `raw` is where simdjson hands it over, just after its opening quote, and
+// is taken before the key is unescaped, which consumes it.
+bool plain_key(const char* raw, std::string_view unescaped) {
+  return std::memchr(raw, '\\', unescaped.size()) == nullptr && raw[unescaped.size()] == '"';
+}
+
+// A field's key, unescaped, with where its text starts in the document; and its value.
+template <class Field>
+bool take_field(Field& field, const char*& raw, std::string_view& key, od::value& value) {
+  od::raw_json_string raw_key;
+  if (field.key().get(raw_key)) return false;
+  raw = raw_key.raw();
+  return !field.unescaped_key().get(key) && !field.value().get(value);
+}
 
 bool read_number(od::value value, double& out);
 
@@ -118,10 +160,11 @@ bool skip_value(od::value value) {
         open.pop_back();
         continue;
       }
-      od::field field;
+      // Fields stay in their simdjson_result: a field of a kernel other than the built-in one
+      // cannot be constructed empty outside that kernel's code.
+      auto field = *top.field_at;
       std::string_view key;
-      if ((*top.field_at).get(field) || field.unescaped_key().get(key)) return false;
-      current = field.value();
+      if (field.unescaped_key().get(key) || field.value().get(current)) return false;
       pending = true;
     } else {
       if (top.started) ++top.element_at;
@@ -138,9 +181,20 @@ bool skip_value(od::value value) {
 
 // Integers take only numbers without fraction or exponent that fit; -0 counts as 0.
 template <class Integer>
-bool read_integer(od::value value, Integer& out) {
+bool read_integer(od::value value, Integer& out, Canonical* canonical = nullptr) {
   const std::string_view token = value.raw_json_token();
   if (token.empty()) return false;
+  if (canonical != nullptr && canonical->holds) {
+    // Checked before the value is read, while the token is at hand; a mismatch only costs the
+    // shortcut.
+    Integer number{};
+    if (!read_integer(value, number)) return false;
+    std::array<char, 24> spelled{};
+    const auto end = std::to_chars(spelled.data(), spelled.data() + spelled.size(), number).ptr;
+    canonical->holds = trimmed_token(token) == std::string_view(spelled.data(), static_cast<std::size_t>(end - spelled.data()));
+    out = number;
+    return true;
+  }
   if (token.front() == '-') {
     std::int64_t number = 0;
     if (value.get_int64().get(number) || !fits<Integer>(number)) return false;
@@ -213,11 +267,17 @@ bool read_number(od::value value, double& out) {
 
 // A float field takes any JSON number, and null, which is what the writer gives a value that is
 // not finite; null reads back as NaN, which the writer again writes as null.
-bool read_float(od::value value, float& out) {
+bool read_float(od::value value, float& out, Canonical* canonical = nullptr) {
+  const std::string_view token = canonical != nullptr ? value.raw_json_token() : std::string_view();
   bool is_null = false;
   if (value.is_null().get(is_null)) return false;
   if (is_null) {
     out = std::numeric_limits<float>::quiet_NaN();
+    return true;
+  }
+  if (canonical != nullptr && canonical->holds) {
+    if (!read_float(value, out)) return false;
+    canonical->holds = trimmed_token(token) == json_float_text(out);
     return true;
   }
   double number = 0;
@@ -228,7 +288,8 @@ bool read_float(od::value value, float& out) {
 
 bool read_bool(od::value value, bool& out) { return !value.get_bool().get(out); }
 
-bool read_string(od::value value, std::string& out) {
+bool read_string(od::value value, std::string& out, Canonical* canonical = nullptr) {
+  if (canonical != nullptr && canonical->holds) canonical->holds = plain_text(value.raw_json_token());
   std::string_view text;
   if (value.get_string().get(text)) return false;
   out.assign(text);
@@ -249,25 +310,33 @@ struct Member {
 };
 
 // Walks a record's members: `on_member(key, value)` for known names, skipping unknown ones,
-// refusing a known name given twice or a required one missing.
+// refusing a known name given twice or a required one missing. The writer gives the members in
+// the order of `members`.
 template <class Key, std::size_t N, class OnMember>
-bool read_record(od::value value, const std::array<Member<Key>, N>& members, OnMember&& on_member) {
+bool read_record(od::value value, const std::array<Member<Key>, N>& members, OnMember&& on_member,
+                 Canonical* canonical = nullptr) {
   od::object object;
   if (value.get_object().get(object)) return false;
   std::array<bool, N> seen{};
-  for (auto field_result : object) {
-    od::field field;
+  std::size_t next_in_order = 0;
+  for (auto field : object) {
+    const char* raw = nullptr;
     std::string_view name;
-    if (std::move(field_result).get(field) || field.unescaped_key().get(name)) return false;
+    od::value member;
+    if (!take_field(field, raw, name, member)) return false;
     std::size_t index = 0;
     while (index < N && members[index].name != name) ++index;
+    if (canonical != nullptr && canonical->holds) {
+      canonical->holds = index < N && index >= next_in_order && plain_key(raw, name);
+      next_in_order = index + 1;
+    }
     if (index == N) {
-      if (!skip_value(field.value())) return false;
+      if (!skip_value(member)) return false;
       continue;
     }
     if (seen[index]) return false;
     seen[index] = true;
-    if (!on_member(members[index].key, field.value())) return false;
+    if (!on_member(members[index].key, member)) return false;
   }
   for (std::size_t index = 0; index < N; ++index) {
     if (members[index].required && !seen[index]) return false;
@@ -299,19 +368,19 @@ constexpr std::array<Member<AxisKey>, 7> AXIS_MEMBERS = {{
     {json_key::axis::HIDDEN, AxisKey::Hidden},
 }};
 
-bool read_axis(od::value value, FontVariationAxisInfo& axis) {
+bool read_axis(od::value value, FontVariationAxisInfo& axis, Canonical* canonical) {
   return read_record(value, AXIS_MEMBERS, [&](AxisKey key, od::value member) {
     switch (key) {
-      case AxisKey::Tag: return read_string(member, axis.tag);
-      case AxisKey::Name: return read_string(member, axis.name);
-      case AxisKey::Value: return read_float(member, axis.value);
-      case AxisKey::Min: return read_float(member, axis.min);
-      case AxisKey::Max: return read_float(member, axis.max);
-      case AxisKey::Default: return read_float(member, axis.default_value);
+      case AxisKey::Tag: return read_string(member, axis.tag, canonical);
+      case AxisKey::Name: return read_string(member, axis.name, canonical);
+      case AxisKey::Value: return read_float(member, axis.value, canonical);
+      case AxisKey::Min: return read_float(member, axis.min, canonical);
+      case AxisKey::Max: return read_float(member, axis.max, canonical);
+      case AxisKey::Default: return read_float(member, axis.default_value, canonical);
       case AxisKey::Hidden: return read_bool(member, axis.hidden);
     }
     return false;
-  });
+  }, canonical);
 }
 
 enum class FaceKey : std::uint8_t {
@@ -338,49 +407,64 @@ constexpr std::array<Member<FaceKey>, 9> FACE_MEMBERS = {{
     {json_key::face::USER_INSTALLED, FaceKey::UserInstalled},
 }};
 
-bool read_face(od::value value, FontInfo& face) {
+bool read_face(od::value value, FontInfo& face, Canonical* canonical) {
   return read_record(value, FACE_MEMBERS, [&](FaceKey key, od::value member) {
     switch (key) {
-      case FaceKey::Family: return read_string(member, face.family);
-      case FaceKey::Style: return read_string(member, face.style);
-      case FaceKey::Postscript: return read_string(member, face.postscript);
-      case FaceKey::Weight: return read_integer(member, face.weight);
-      case FaceKey::Stretch: return read_integer(member, face.stretch);
+      case FaceKey::Family: return read_string(member, face.family, canonical);
+      case FaceKey::Style: return read_string(member, face.style, canonical);
+      case FaceKey::Postscript: return read_string(member, face.postscript, canonical);
+      case FaceKey::Weight: return read_integer(member, face.weight, canonical);
+      case FaceKey::Stretch: return read_integer(member, face.stretch, canonical);
       case FaceKey::Italic: return read_bool(member, face.italic);
       case FaceKey::VariationAxes: {
         bool is_null = false;
         if (!read_null(member, is_null)) return false;
         face.variation_axes.reset();
-        return is_null || read_list(member, face.variation_axes.emplace(), read_axis);
+        // The writer leaves the key out rather than give null.
+        if (is_null && canonical != nullptr) canonical->holds = false;
+        return is_null || read_list(member, face.variation_axes.emplace(),
+                                    [&](od::value item, FontVariationAxisInfo& axis) {
+                                      return read_axis(item, axis, canonical);
+                                    });
       }
-      case FaceKey::ModifiedAt: return read_integer(member, face.modified_at);
+      case FaceKey::ModifiedAt: return read_integer(member, face.modified_at, canonical);
       case FaceKey::UserInstalled: return read_bool(member, face.user_installed);
     }
     return false;
-  });
+  }, canonical);
 }
 
 // Maps keep the value given last for a key given twice.
 template <class T, class ReadValue>
-bool read_map(od::value value, std::unordered_map<std::string, T>& out, ReadValue&& read_value) {
+bool read_map(od::value value, std::unordered_map<std::string, T>& out, ReadValue&& read_value,
+              Canonical* canonical = nullptr) {
   od::object object;
   if (value.get_object().get(object)) return false;
-  for (auto field_result : object) {
-    od::field field;
+  for (auto field : object) {
+    const char* raw = nullptr;
     std::string_view key;
-    if (std::move(field_result).get(field) || field.unescaped_key().get(key)) return false;
+    od::value member;
+    if (!take_field(field, raw, key, member)) return false;
+    if (canonical != nullptr && canonical->holds) canonical->holds = plain_key(raw, key);
     T item{};
-    if (!read_value(field.value(), item)) return false;
-    out.insert_or_assign(std::string(key), std::move(item));
+    if (!read_value(member, item)) return false;
+    const bool first = out.insert_or_assign(std::string(key), std::move(item)).second;
+    if (!first && canonical != nullptr) canonical->holds = false;
   }
   return true;
 }
 
-bool read_faces(od::value value, std::vector<FontInfo>& faces) {
-  return read_list(value, faces, read_face);
+bool read_faces(od::value value, std::vector<FontInfo>& faces, Canonical* canonical) {
+  return read_list(value, faces,
+                   [&](od::value item, FontInfo& face) { return read_face(item, face, canonical); });
 }
 
-bool read_font_map(od::value value, FontMap& fonts) { return read_map(value, fonts, read_faces); }
+bool read_font_map(od::value value, FontMap& fonts, Canonical* canonical = nullptr) {
+  return read_map(
+      value, fonts,
+      [&](od::value item, std::vector<FontInfo>& faces) { return read_faces(item, faces, canonical); },
+      canonical);
+}
 
 enum class TimeKey : std::uint8_t { Secs, Nanos };
 
@@ -449,11 +533,46 @@ constexpr std::array<Member<CacheKey>, 6> CACHE_MEMBERS = {{
     {json_key::cache::FONTS_READ_FROM, CacheKey::ReadFrom, false},
 }};
 
-bool read_cache(od::value value, Cache& cache) {
+// The text of a member's value as it stands one level in, one indent step to the left, or nothing
+// when a line of it is not indented as the writer indents it. JSON allows no line break inside a
+// text, so every one is the writer's.
+std::optional<std::string> outdented(std::string_view text) {
+  std::string out(text.size(), ' ');
+  char* to = out.data();
+  const char* from = text.data();
+  const char* const end = from + text.size();
+  for (;;) {
+    const auto* line_end = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+    const char* copied_to = line_end == nullptr ? end : line_end + 1;
+    std::memcpy(to, from, static_cast<std::size_t>(copied_to - from));
+    to += copied_to - from;
+    from = copied_to;
+    if (line_end == nullptr) break;
+    if (end - from < 2 || from[0] != ' ' || from[1] != ' ') return std::nullopt;
+    from += 2;
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
+  return out;
+}
+
+// `fonts_json`, when given, receives the writer's text of the font map read, taken from the
+// document where the document holds just that.
+bool read_cache(od::value value, Cache& cache, od::document& document, std::string* fonts_json) {
   return read_record(value, CACHE_MEMBERS, [&](CacheKey key, od::value member) {
     bool is_null = false;
     switch (key) {
-      case CacheKey::Fonts: return read_font_map(member, cache.fonts);
+      case CacheKey::Fonts: {
+        if (fonts_json == nullptr) return read_font_map(member, cache.fonts);
+        const char* start = member.raw_json_token().data();
+        Canonical canonical;
+        if (!read_font_map(member, cache.fonts, &canonical)) return false;
+        const char* end = nullptr;
+        if (canonical.holds && !document.current_location().get(end) && end > start) {
+          auto text = outdented(trimmed_token(std::string_view(start, static_cast<std::size_t>(end - start))));
+          if (text) *fonts_json = std::move(*text);
+        }
+        return true;
+      }
       case CacheKey::FontsCachedAt: return read_map(member, cache.fonts_cached_at, read_time);
       case CacheKey::Version: return read_integer(member, cache.version);
       case CacheKey::ModifiedAt:
@@ -486,26 +605,34 @@ std::optional<T> read_document(std::string_view text, ReadRoot&& read_root) {
   od::value root;
   if (document.get_value().get(root)) return std::nullopt;
   T result{};
-  if (!read_root(root, result)) return std::nullopt;
+  if (!read_root(root, result, document)) return std::nullopt;
   if (document.current_location().error() != simdjson::OUT_OF_BOUNDS) return std::nullopt;
   return result;
 }
 
 }  // namespace
 
-std::optional<Cache> read_cache_json(std::string_view text) {
-  return read_document<Cache>(text, read_cache);
+std::optional<Cache> read_cache_json(std::string_view text, std::string* fonts_json) {
+  if (fonts_json != nullptr) fonts_json->clear();
+  auto cache = read_document<Cache>(text, [&](od::value root, Cache& out, od::document& document) {
+    return read_cache(root, out, document, fonts_json);
+  });
+  if (!cache && fonts_json != nullptr) fonts_json->clear();
+  return cache;
 }
 
 std::optional<FontMap> read_font_map_json(std::string_view text) {
-  return read_document<FontMap>(text, read_font_map);
+  return read_document<FontMap>(
+      text, [](od::value root, FontMap& fonts, od::document&) { return read_font_map(root, fonts); });
 }
 
 std::optional<std::vector<std::string>> read_text_list_json(std::string_view text) {
   return read_document<std::vector<std::string>>(
-      text, [](od::value root, std::vector<std::string>& texts) {
-        return read_list(root, texts, read_string);
+      text, [](od::value root, std::vector<std::string>& texts, od::document&) {
+        return read_list(root, texts, [](od::value item, std::string& out) { return read_string(item, out); });
       });
 }
 
-}  // namespace font_lib
+}  // namespace font_lib::VEXLO_JSON_KERNEL
+
+#include "cache_file/json_kernel_end.h"

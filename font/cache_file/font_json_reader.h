@@ -12,7 +12,11 @@
 
 namespace font_lib {
 
-[[nodiscard]] std::optional<Cache> read_cache_json(std::string_view text);
+// `fonts_json`, when given, receives the JSON text of the font map read, as write_font_map_json
+// gives it up to the order of the paths, when the file holds the map as the writer writes it;
+// otherwise it is left empty, and the text must be written from the map.
+[[nodiscard]] std::optional<Cache> read_cache_json(std::string_view text,
+                                                   std::string* fonts_json = nullptr);
 
 [[nodiscard]] std::optional<FontMap> read_font_map_json(std::string_view text);
 

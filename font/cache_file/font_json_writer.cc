@@ -270,6 +270,12 @@ std::string write_font_map_json(const FontMap& fonts) {
   return std::move(w).take();
 }
 
+std::string json_float_text(float value) {
+  Writer w(16);
+  w.floating(value);
+  return std::move(w).take();
+}
+
 std::size_t font_map_entry_json_bytes(std::string_view path, const std::vector<FontInfo>& faces) {
   Writer w(0);
   w.begin_object();

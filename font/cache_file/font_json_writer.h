@@ -15,6 +15,9 @@ namespace font_lib {
 
 [[nodiscard]] std::string write_font_map_json(const FontMap& fonts);
 
+// How the writer spells a float: its shortest digits, or null when it is not finite.
+[[nodiscard]] std::string json_float_text(float value);
+
 // What one entry adds to the text of a FontMap, separator included, without writing the map.
 [[nodiscard]] std::size_t font_map_entry_json_bytes(std::string_view path,
                                                     const std::vector<FontInfo>& faces);

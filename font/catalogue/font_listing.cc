@@ -12,7 +12,18 @@
 
 namespace font_lib {
 
+void FontListing::list_ahead() {
+  bool relisted = false;
+  (void)current(relisted);
+  listed_ahead_ = true;
+}
+
 const std::vector<std::string>& FontListing::current(bool& relisted) {
+  if (listed_ahead_) {
+    listed_ahead_ = false;
+    relisted = true;
+    return paths_;
+  }
   relisted = !kept_ || !font_folders::FontFilesUnchangedSince(generation_);
   if (relisted) {
     if (auto listing = font_folders::ListFontFiles()) {

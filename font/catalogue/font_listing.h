@@ -15,8 +15,13 @@ class FontListing {
   // whether they were listed again by this call rather than kept from an earlier one.
   const std::vector<std::string>& current(bool& relisted);
 
+  // Lists now, so that the next `current` takes this listing as a fresh one without listing
+  // again: the start lists the folders on another thread while it reads the cache file.
+  void list_ahead();
+
  private:
   std::vector<std::string> paths_;
+  bool listed_ahead_ = false;
   // Which listing of the font folders `paths_` is, where the platform has one.
   std::uint64_t generation_ = 0;
   bool kept_ = false;

@@ -139,6 +139,47 @@ TEST(HostileCacheFile, NextProcessKeepsEveryFontAndTheProcessAfterItFindsAUsable
   }
 }
 
+// A start that finds nothing changed gives the text the cache file holds rather than writing it
+// again, so what is edited into that text by hand must not reach a caller: the text given is the
+// writer's for the faces read (its size does not depend on the order of the paths), with no file
+// read again.
+TEST(HostileCacheFile, HandEditedTextReachesNoCaller) {
+  const std::vector<std::pair<const char*, std::function<std::string(const std::string&)>>> rows{
+      {"a member the reader does not know",
+       [](const std::string& text) { return spliced(text, "\"family\"", "\"later\": [1, {}]"); }},
+      {"an escaped path",
+       [](const std::string& text) {
+         std::string edited = text;
+         const auto at = edited.find("\"/", edited.find("\"fonts\""));
+         return edited.replace(at, 2, "\"\\/");
+       }},
+      {"axes given as null",
+       [](const std::string& text) {
+         std::string edited = text;
+         const auto at = edited.find("\"modified_at\"");
+         return edited.insert(at, "\"variationAxes\": null, ");
+       }},
+  };
+  for (const auto& [name, edit] : rows) {
+    SCOPED_TRACE(name);
+    CatalogueEnv env;
+    env.use_stand_in(RUN_REAL_AGENT);
+    const std::vector<std::string> paths{env.add_fixture("question_mac.ttf"), env.add_fixture("collection.ttc")};
+    const FontMap expected = faces_of(paths);
+    ASSERT_EQ(fonts_in(font_lib::get_all_fonts_json()), expected);
+    const std::string edited = edit(read_text(env.cache_file()));
+    ASSERT_NE(edited, read_text(env.cache_file()));
+    write_text(env.cache_file(), edited);
+
+    const std::size_t runs_before = env.requests().size();
+    font_lib::reset_catalogue_for_testing();  // a new process
+    const std::string json = font_lib::get_all_fonts_json();
+    EXPECT_EQ(fonts_in(json), expected);
+    EXPECT_EQ(json.size(), font_lib::write_font_map_json(expected).size()) << json;
+    EXPECT_EQ(env.requests().size(), runs_before);
+  }
+}
+
 // A catalogue larger than the whole may be (written by a version without that bound): its
 // largest file goes, with a warning naming it, and stays stamped, so that it is not read again
 // until it changes; the rest is used as it is. The next process finds the file within bounds.

@@ -31,9 +31,15 @@ bool finite(const font_lib::FontMap& fonts) {
 }
 
 void cache_round_trip(std::string_view text) {
-  const std::optional<font_lib::Cache> cache = font_lib::read_cache_json(text);
+  std::string fonts_json;
+  const std::optional<font_lib::Cache> cache = font_lib::read_cache_json(text, &fonts_json);
   if (!cache) return;
   if (!finite(cache->fonts) || (cache->modified_fonts && !finite(*cache->modified_fonts))) return;
+  // The map's text taken from the file stands for the map read: callers get it instead.
+  if (!fonts_json.empty()) {
+    fuzz::check(font_lib::read_font_map_json(fonts_json) == cache->fonts,
+                "the map's text taken from the file reads as the map read");
+  }
   const std::optional<std::string> written = font_lib::write_cache_json(*cache);
   fuzz::check(written.has_value(), "a catalogue read from a file can be written");
   const std::optional<font_lib::Cache> again = font_lib::read_cache_json(*written);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -248,9 +249,21 @@ std::vector<std::string> IncludedPaths(const std::string& file) {
   return paths;
 }
 
+// The configuration as FcInitLoadConfig loads it, less the parse of fontconfig's templates of
+// optional settings (conf.avail), which it reads only to describe them and which cost most of a
+// start's configuration load. A configuration that does not load is left to FcInitLoadConfig,
+// which puts fontconfig's fallback in its place.
+FcConfig* LoadedConfig() {
+  if (FcConfig* config = FcConfigCreate()) {
+    if (FcConfigParseAndLoad(config, nullptr, FcTrue)) return config;
+    FcConfigDestroy(config);
+  }
+  return FcInitLoadConfig();
+}
+
 void LoadConfig(State& state) {
   state.environment = ConfigEnvironment();
-  state.config.reset(FcInitLoadConfig());
+  state.config.reset(LoadedConfig());
   state.config_files.clear();
   state.font_folders.clear();
   state.roots.clear();
@@ -283,7 +296,31 @@ bool LeadsInside(const std::string& link, const Walk& walk) {
                      [&](const std::string& root) { return base::lies_within(*target, root); });
 }
 
+// One entry of a folder being read: its full path, and whether it is a folder to descend into.
+struct Entry {
+  std::string path;
+  bool folder = false;
+};
+
+// Orders the entries of one folder (whose paths share a prefix of `prefix` bytes) as a sort of
+// every path below it orders them: a subfolder stands for its paths, which all continue its name
+// with a slash, and no name holds a slash. Only the names are compared, so the sort of a listing
+// costs a sort of each folder's names rather than of long paths with long common beginnings.
+bool ListedBefore(const Entry& a, const Entry& b, std::size_t prefix) {
+  const std::string_view x = std::string_view(a.path).substr(prefix);
+  const std::string_view y = std::string_view(b.path).substr(prefix);
+  const std::size_t common = std::min(x.size(), y.size());
+  if (const int order = x.substr(0, common).compare(y.substr(0, common)); order != 0) return order < 0;
+  // One name begins the other: what follows the shorter is a slash for a folder, nothing for a file.
+  const auto next = [&](std::string_view name, bool folder) {
+    if (common < name.size()) return static_cast<int>(static_cast<unsigned char>(name[common]));
+    return folder ? static_cast<int>('/') : -1;
+  };
+  return next(x, a.folder) < next(y, b.folder);
+}
+
 // The folder's stamp is taken before it is read, so a change while it is read shows as a new time.
+// Files are added in the order of a sort of their paths (ListedBefore).
 void ReadFolder(const std::string& folder, Walk& walk) {
   Stamp stamp = StampOf(folder);
   if (stamp.exists && !walk.seen.insert({stamp.device, stamp.inode}).second) return;
@@ -291,7 +328,7 @@ void ReadFolder(const std::string& folder, Walk& walk) {
   if (!stamp.exists) return;
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
   if (!dir) return;
-  std::vector<std::string> subfolders;
+  std::vector<Entry> entries;
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string_view name(entry->d_name);
     if (name.empty() || name.front() == '.') continue;
@@ -312,12 +349,21 @@ void ReadFolder(const std::string& folder, Walk& walk) {
       }
     }
     if (is_folder) {
-      if (!is_link || LeadsInside(path, walk)) subfolders.push_back(std::move(path));
+      if (!is_link || LeadsInside(path, walk)) entries.push_back({std::move(path), true});
     } else if (is_file && IsFontFileName(name)) {
-      walk.files.push_back(std::move(path));
+      entries.push_back({std::move(path), false});
     }
   }
-  for (const auto& sub : subfolders) ReadFolder(sub, walk);
+  const std::size_t prefix = folder.ends_with('/') ? folder.size() : folder.size() + 1;
+  std::sort(entries.begin(), entries.end(),
+            [prefix](const Entry& a, const Entry& b) { return ListedBefore(a, b, prefix); });
+  for (auto& entry : entries) {
+    if (entry.folder) {
+      ReadFolder(entry.path, walk);
+    } else {
+      walk.files.push_back(std::move(entry.path));
+    }
+  }
 }
 
 }  // namespace
@@ -335,8 +381,12 @@ FontFolderListing ListFontFolderFiles() {
   Walk walk;
   walk.roots = &state.roots;
   for (const auto& folder : state.font_folders) ReadFolder(folder, walk);
-  std::sort(walk.files.begin(), walk.files.end());
-  walk.files.erase(std::unique(walk.files.begin(), walk.files.end()), walk.files.end());
+  // Each folder's files come sorted, and so do the folders of one configured folder; configured
+  // folders that nest or come out of order (or a file reached twice) need the whole list sorted.
+  if (std::adjacent_find(walk.files.begin(), walk.files.end(), std::greater_equal<>()) != walk.files.end()) {
+    std::sort(walk.files.begin(), walk.files.end());
+    walk.files.erase(std::unique(walk.files.begin(), walk.files.end()), walk.files.end());
+  }
   state.unsettled = !state.config ||
                     std::any_of(walk.folders.begin(), walk.folders.end(),
                                 [&](const Stamp& stamp) { return Unsettled(stamp, read_at); });

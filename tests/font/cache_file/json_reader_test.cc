@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cache_file/font_json_writer.h"
+#include "simdjson.h"
 
 namespace font_lib {
 namespace {
@@ -307,6 +308,76 @@ TEST(JsonReader, ReadsBackEveryEdgeTheWriterWrites) {
     ASSERT_TRUE(map.has_value()) << c.what;
     EXPECT_EQ(write_font_map_json(*map), write_font_map_json(cache.fonts)) << c.what;
   }
+}
+
+// The font map's text is taken from a cache file only where the file holds the values as the
+// writer spells them: whatever the reader would change must not reach a caller through it. Each
+// edit leaves a file the reader takes, and reads to the same catalogue either way.
+TEST(JsonReader, FontMapTextIsTakenFromTheFileOnlyWhereTheWriterWroteIt) {
+  FontInfo variable = expected_face();
+  variable.variation_axes = {{"wght", "Weight", 612.5F, 100, 900, 400, false},
+                             {"opsz", "Optical size", std::numeric_limits<float>::quiet_NaN(), 6, 72, 12, true}};
+  FontInfo other = expected_face();
+  other.family = "G";
+  other.italic = true;
+  Cache cache;
+  cache.fonts = {{"/f.ttf", {variable, other}}};
+  cache.fonts_cached_at = {{"/f.ttf", CacheTime(1, 2)}};
+  const std::string written = write_cache_json(cache).value();
+  // The map without the NaN, which compares unequal to itself.
+  const auto same_fonts = [](const FontMap& a, const FontMap& b) {
+    return write_font_map_json(a) == write_font_map_json(b);
+  };
+
+  std::string text = "stale";
+  const auto read = read_cache_json(written, &text);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_TRUE(same_fonts(read->fonts, cache.fonts));
+  EXPECT_EQ(text, write_font_map_json(cache.fonts));
+
+  std::string compact(written.size(), ' ');
+  std::size_t compact_size = 0;
+  ASSERT_EQ(simdjson::minify(written.data(), written.size(), compact.data(), compact_size), simdjson::SUCCESS);
+  compact.resize(compact_size);
+
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> edits;  // first occurrences, in order
+    bool taken;
+    bool minified = false;
+  } cases[] = {
+      {"as written", {}, true},
+      {"written without white space", {}, true, true},
+      {"a member the reader does not know", {{R"("family": "F",)", R"("family": "F", "later": [1],)"}}, false},
+      {"axes given as null", {{R"("italic": true,)", R"("italic": true, "variationAxes": null,)"}}, false},
+      {"an escaped text", {{R"("style": "S")", R"("style": "\u0053")"}}, false},
+      {"an escaped path", {{R"("/f.ttf": [)", R"("\/f.ttf": [)"}}, false},
+      {"a float spelled another way", {{"612.5", "6.125e2"}}, false},
+      {"members in another order",
+       {{R"("weight": 400,)", ""}, {R"("user_installed": false)", R"("user_installed": false, "weight": 400)"}},
+       false},
+      {"a path given twice", {{R"("/f.ttf": [)", R"("/f.ttf": [], "/f.ttf": [)"}}, false},
+      {"lines indented otherwise", {{R"(    "/f.ttf": [)", R"( "/f.ttf": [)"}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string edited = c.minified ? compact : written;
+    for (const auto& [from, to] : c.edits) {
+      const auto at = edited.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      edited.replace(at, from.size(), to);
+    }
+    const auto back = read_cache_json(edited, &text);
+    ASSERT_TRUE(back.has_value()) << edited;
+    EXPECT_TRUE(same_fonts(back->fonts, cache.fonts));
+    EXPECT_EQ(text.empty(), !c.taken) << text;
+    // Taken, it holds the same values, laid out as the file lays them out.
+    if (c.taken) {
+      EXPECT_TRUE(same_fonts(read_font_map_json(text).value(), cache.fonts)) << text;
+    }
+  }
+  EXPECT_FALSE(read_cache_json(written.substr(0, written.size() / 2), &text).has_value());
+  EXPECT_TRUE(text.empty());
 }
 
 TEST(JsonReader, EveryFloatReadsBackAsItself) {

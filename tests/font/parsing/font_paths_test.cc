@@ -88,6 +88,27 @@ TEST_F(FontPathsTest, FontFolderListingIsWhatTheEnumerationGives) {
   }
 }
 
+// A subfolder's files fall among its siblings where their paths sort, not after them: "a/" sorts
+// between "a.ttf" and "a0.ttf", and so on for the bytes around the slash.
+TEST_F(FontPathsTest, FilesOfSubfoldersSortAmongTheirSiblingsByBytes) {
+  fs::create_directories(Fonts() / "a" / "deeper");
+  fs::create_directories(Fonts() / "a.d");
+  const std::vector<std::string> names = {"a-b.ttf", "a.ttf", "a/z.ttf", "a/deeper/m.otf", "a/Y.ttf",
+                                          "a.d/k.ttf", "a0.ttf", "\xC3\xA9.ttf", "ab.woff2"};
+  for (const auto& name : names) AddFont("question_mac.ttf", name);
+  const std::vector<std::string> before = font_lib::get_font_paths();
+  std::vector<std::string> expected;
+  for (const auto& name : names) expected.push_back(InFonts(name));
+  for (const auto& path : before) {
+    if (std::find(expected.begin(), expected.end(), path) == expected.end()) expected.push_back(path);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(before, expected);
+  for (const auto& name : names) fs::remove(Fonts() / name);
+  fs::remove_all(Fonts() / "a");
+  fs::remove_all(Fonts() / "a.d");
+}
+
 TEST(AvailableFontsPathsToSet, CollapsesEqualPathsAndUnconvertibleOnes) {
   const std::string too_long = "/" + std::string(4095, 'a');  // 4096 bytes: does not fit
   const auto b = cf_builders::FileUrl("/fonts/b.ttf");

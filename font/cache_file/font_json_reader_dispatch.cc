@@ -1,0 +1,52 @@
+// The reader's entry points: each goes to the reader compiled for the best simdjson kernel this
+// processor runs (font_json_reader_kernels.h).
+#include <simdjson.h>
+
+#include <string_view>
+
+#include "cache_file/font_json_reader.h"
+#include "cache_file/font_json_reader_kernels.h"
+
+namespace font_lib {
+
+namespace {
+
+#if VEXLO_JSON_READER_HASWELL
+// simdjson's own choice for its structural pass, made once from the processor's features (or from
+// SIMDJSON_FORCE_IMPLEMENTATION, which tests use to run the other kernel): its AVX2 kernel, or its
+// AVX-512 one, which runs where AVX2 does.
+bool use_haswell() {
+  static const bool chosen = [] {
+    const std::string_view active = simdjson::get_active_implementation()->name();
+    return active == "haswell" || active == "icelake";
+  }();
+  return chosen;
+}
+#else
+constexpr bool use_haswell() { return false; }
+#endif
+
+}  // namespace
+
+std::optional<Cache> read_cache_json(std::string_view text, std::string* fonts_json) {
+#if VEXLO_JSON_READER_HASWELL
+  if (use_haswell()) return json_haswell::read_cache_json(text, fonts_json);
+#endif
+  return json_builtin::read_cache_json(text, fonts_json);
+}
+
+std::optional<FontMap> read_font_map_json(std::string_view text) {
+#if VEXLO_JSON_READER_HASWELL
+  if (use_haswell()) return json_haswell::read_font_map_json(text);
+#endif
+  return json_builtin::read_font_map_json(text);
+}
+
+std::optional<std::vector<std::string>> read_text_list_json(std::string_view text) {
+#if VEXLO_JSON_READER_HASWELL
+  if (use_haswell()) return json_haswell::read_text_list_json(text);
+#endif
+  return json_builtin::read_text_list_json(text);
+}
+
+}  // namespace font_lib
