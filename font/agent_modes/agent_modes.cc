@@ -40,9 +40,6 @@ bool read_all(int fd, std::string& into) {
 // half a gigabyte), with room for each metadata worker's heap and stack. The app sees such a file
 // as one without faces, or a preview that fails. AddressSanitizer reserves terabytes of address
 // space for itself, so a sanitized build goes without.
-constexpr std::size_t ADDRESS_SPACE_BASE = std::size_t{1} << 30;
-constexpr std::size_t ADDRESS_SPACE_PER_WORKER = std::size_t{256} << 20;
-
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define VEXLO_AGENT_UNDER_ASAN 1
@@ -54,6 +51,8 @@ constexpr std::size_t ADDRESS_SPACE_PER_WORKER = std::size_t{256} << 20;
 
 void cap_address_space(unsigned workers) {
 #ifndef VEXLO_AGENT_UNDER_ASAN
+  constexpr std::size_t ADDRESS_SPACE_BASE = std::size_t{1} << 30;
+  constexpr std::size_t ADDRESS_SPACE_PER_WORKER = std::size_t{256} << 20;
   static_cast<void>(platform::limit_address_space(ADDRESS_SPACE_BASE + ADDRESS_SPACE_PER_WORKER * workers));
 #else
   static_cast<void>(workers);
