@@ -12,7 +12,10 @@ import re
 import subprocess
 import sys
 
-KERNEL_NAMESPACES = ("simdjson::haswell::", "font_lib::json_haswell::", "simdjson::simdjson_result<simdjson::haswell::")
+# The reader's kernel, and simdjson's own kernels, whose code its header puts in target regions of
+# their own (an unoptimised build emits some of it here instead of inlining it).
+KERNEL_NAMESPACES = ("simdjson::haswell::", "simdjson::icelake::", "simdjson::westmere::",
+                     "font_lib::json_haswell::", "simdjson::simdjson_result<simdjson::haswell::")
 # VEX-encoded instructions (every AVX instruction starts with a v and names xmm/ymm registers in
 # VEX form) and the bit-manipulation ones of the same processors.
 AVX2_ERA = re.compile(r"\s(v[a-z0-9]+)\s.*%[xy]mm|\s(shlx|shrx|sarx|rorx|tzcnt|lzcnt|blsr|blsi|blsmsk|andn|bextr|pdep|pext|pclmulqdq|vpclmulqdq)\s")
