@@ -237,11 +237,7 @@ bool is_json_number(std::string_view token) {
 // too large, to a zero of its sign when it is too small. simdjson refuses such numbers, so their
 // token is read here.
 bool read_number(od::value value, double& out) {
-  std::string_view token = value.raw_json_token();
-  while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' ||
-                            token.back() == '\r')) {
-    token.remove_suffix(1);
-  }
+  const std::string_view token = trimmed_token(value.raw_json_token());
   if (!value.get_double().get(out)) return true;
   if (!is_json_number(token)) return false;
   const auto [end, error] = base::from_chars(token.data(), token.data() + token.size(), out);
