@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::string_view USAGE =
+constexpr std::string_view kUsage =
     "usage: vexlo_agent -m --files_stdin\n"
     "       vexlo_agent -g --file=PATH --font_size=SIZE [--postscript=NAME] [--family=NAME] "
     "[--style=NAME]\n"
@@ -33,10 +33,10 @@ int main(int argc, char** argv) {
   // No agent outlives the app, whichever mode it runs in and whatever it is stuck on.
   font_lib::end_with_lifeline();
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (args.size() == 2 && args[0] == METADATA_MODE && args[1] == FILES_ON_STDIN) return font_lib::run_metadata_mode();
-  if (!args.empty() && args[0] == PREVIEW_MODE) return font_lib::run_preview_mode(args);
-  if (args.size() == 1 && args[0] == SERVE_MODE) return font_lib::run_serve_mode();
+  if (args.size() == 2 && args[0] == kMetadataMode && args[1] == kFilesOnStdin) return font_lib::run_metadata_mode();
+  if (!args.empty() && args[0] == kPreviewMode) return font_lib::run_preview_mode(args);
+  if (args.size() == 1 && args[0] == kServeMode) return font_lib::run_serve_mode();
   // Where standard error is gone there is nobody left to tell.
-  static_cast<void>(base::write_all(STDERR_FILENO, USAGE));
+  static_cast<void>(base::write_all(STDERR_FILENO, kUsage));
   return 2;
 }

@@ -27,10 +27,10 @@
 namespace desktop_native {
 namespace {
 
-constexpr const char* CALL_RESOURCE = "desktop_native::get_fonts_async";
-constexpr const char* UPDATE_RESOURCE = "desktop_native::fonts_update";
+constexpr const char* kCallResource = "desktop_native::get_fonts_async";
+constexpr const char* kUpdateResource = "desktop_native::fonts_update";
 // Often enough for a progress bar to move, seldom enough to cost the app's thread nothing.
-constexpr std::chrono::milliseconds PROGRESS_INTERVAL{250};
+constexpr std::chrono::milliseconds kProgressInterval{250};
 
 struct Progress {
   std::size_t done = 0;
@@ -88,7 +88,7 @@ void report_progress(std::size_t done, std::size_t total) noexcept {
   const auto now = std::chrono::steady_clock::now();
   const std::scoped_lock lock(update.mutex);
   const bool final_report = done >= total;
-  if (!final_report && update.last_report && now - *update.last_report < PROGRESS_INTERVAL) return;
+  if (!final_report && update.last_report && now - *update.last_report < kProgressInterval) return;
   update.last_report = now;
   for (PendingCall* call : update.waiting) {
     if (call->wants_progress) send(call, Progress{done, total});
@@ -143,7 +143,7 @@ void settle(napi_env env, PendingCall& call, const Outcome& outcome) noexcept {
   std::optional<InternalFailure> failure;
   if (const auto* raised = std::get_if<InternalFailure>(&outcome)) failure = *raised;
   napi::settle_promise(env, std::move(call.deferred), std::move(failure), [&outcome](napi_env settling_env) {
-    if (std::holds_alternative<Dropped>(outcome)) napi::throw_error(settling_env, napi::DROPPED_MESSAGE);
+    if (std::holds_alternative<Dropped>(outcome)) napi::throw_error(settling_env, napi::kDroppedMessage);
     return fonts_text(settling_env, std::get<std::shared_ptr<const napi::SharedText>>(outcome));
   });
 }
@@ -203,7 +203,7 @@ void start_update(napi_env env) {
   auto update = std::make_unique<UpdateWork>();
   try {
     napi::check_status(env,
-                       host.napi_create_async_work(env, nullptr, napi::make_string(env, UPDATE_RESOURCE),
+                       host.napi_create_async_work(env, nullptr, napi::make_string(env, kUpdateResource),
                                                    run_update, update_completed, update.get(), &update->work),
                        "napi_create_async_work");
     const napi_status queued = host.napi_queue_async_work(env, update->work);
@@ -235,7 +235,7 @@ napi_value get_fonts_async(napi::CallContext& call) {
     // Referenced (the default): like queued work, a pending call keeps the event loop alive.
     napi::check_status(env,
                        napi::host().napi_create_threadsafe_function(
-                           env, progress, nullptr, napi::make_string(env, CALL_RESOURCE), 0, 1, pending.get(),
+                           env, progress, nullptr, napi::make_string(env, kCallResource), 0, 1, pending.get(),
                            channel_closed, pending.get(), deliver, &pending->channel),
                        "napi_create_threadsafe_function");
   } catch (const napi::HostCannotRunJavaScript&) {

@@ -16,8 +16,8 @@
 namespace desktop_native {
 namespace {
 
-constexpr const char* RESOURCE_NAME = "desktop_native::get_macos_gpu_data";
-constexpr std::uint32_t SAMPLING_DURATION_MS = 100;
+constexpr const char* kResourceName = "desktop_native::get_macos_gpu_data";
+constexpr std::uint32_t kSamplingDurationMs = 100;
 
 // Which step of the measurement failed. The error texts of mac_gpu stay behind on purpose: they
 // describe the machine, and JavaScript gets only these two fixed messages.
@@ -35,7 +35,7 @@ std::string_view message_of(MeasurementFailure failure) {
 
 struct GpuDataJob final : napi::AsyncJob {
   // Input, set on the JavaScript thread.
-  std::uint32_t duration_ms = SAMPLING_DURATION_MS;
+  std::uint32_t duration_ms = kSamplingDurationMs;
   // Output, set on the worker thread.
   std::variant<std::monostate, mac_gpu::Metrics, MeasurementFailure> outcome;
 
@@ -82,7 +82,7 @@ struct GpuDataJob final : napi::AsyncJob {
 }  // namespace
 
 napi_value get_macos_gpu_data(napi::CallContext& call) {
-  return napi::queue_async_job(call.env(), RESOURCE_NAME, std::make_unique<GpuDataJob>());
+  return napi::queue_async_job(call.env(), kResourceName, std::make_unique<GpuDataJob>());
 }
 
 }  // namespace desktop_native

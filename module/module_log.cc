@@ -12,11 +12,11 @@ namespace desktop_native {
 // An app shows the user what it will; the module's default is what went wrong, not the
 // catalogue's account of every update, which VEXLO_LOG=vexlo_font_lib=info asks for.
 void install_log() {
-  constexpr std::string_view targets[] = {font_lib::LOG_TARGET};
-  const base::StderrLog log = base::open_stderr_log("warn", targets);
+  constexpr std::string_view kTargets[] = {font_lib::kLogTarget};
+  const base::StderrLog log = base::open_stderr_log("warn", kTargets);
   const auto& logger = font_lib::log();
   logger->sinks().push_back(log.sink);
-  logger->set_level(base::to_spdlog(log.filter.level_for(font_lib::LOG_TARGET)));
+  logger->set_level(base::to_spdlog(log.filter.level_for(font_lib::kLogTarget)));
 }
 
 void log_preview_failure(const std::string& path, const font_lib::FontError& error) {

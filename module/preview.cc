@@ -18,7 +18,7 @@
 namespace desktop_native {
 namespace {
 
-constexpr const char* PREVIEW_FAILED = "Unable to fetch font preview.";
+constexpr const char* kPreviewFailed = "Unable to fetch font preview.";
 
 using font_lib::PreviewRequest;
 
@@ -44,7 +44,7 @@ PreviewResult render(const PreviewRequest& request) {
 // The app shows one message for any failure; what went wrong travels beside it.
 [[noreturn]] void throw_preview_failure(napi_env env, const font_lib::FontError& error) {
   const std::string kind(error.kind_name());
-  napi_value thrown = napi::make_error(env, PREVIEW_FAILED, kind.c_str());
+  napi_value thrown = napi::make_error(env, kPreviewFailed, kind.c_str());
   napi::set_property(env, thrown, "cause", napi::make_error(env, error.display()));
   napi::throw_value(env, thrown);
 }

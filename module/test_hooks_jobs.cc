@@ -71,7 +71,7 @@ struct TestJob final : napi::AsyncJob {
   }
 };
 
-constexpr std::array<std::pair<std::string_view, Kind>, 7> KINDS{{
+constexpr std::array<std::pair<std::string_view, Kind>, 7> kKinds{{
     {"raise", Kind::raise},
     {"raise-without-text", Kind::raise_without_text},
     {"foreign", Kind::foreign},
@@ -97,9 +97,9 @@ napi_value run_test_job(napi::CallContext& call) {
   const napi_env env = call.env();
   if (kind == "drop") return napi::Deferred::create(env).second;
 
-  const auto found = std::find_if(KINDS.begin(), KINDS.end(),
+  const auto found = std::find_if(kKinds.begin(), kKinds.end(),
                                   [&kind](const auto& entry) { return entry.first == kind; });
-  if (found == KINDS.end()) napi::throw_error(env, "unknown kind: " + kind);
+  if (found == kKinds.end()) napi::throw_error(env, "unknown kind: " + kind);
   const Kind job_kind = found->second;
 
   napi_async_work work = nullptr;

@@ -48,7 +48,7 @@ Status UrlBuilder::authority() {
   mark_no_host();
   const bool is_special = special();
   // Only the last "@" ends the credentials; earlier ones are part of them (and get encoded).
-  std::size_t at = npos;
+  std::size_t at = kNpos;
   std::size_t end = pos_;
   for (; end < in_.size(); ++end) {
     const char c = in_[end];
@@ -58,13 +58,13 @@ Status UrlBuilder::authority() {
   }
   const std::string_view authority = in_.substr(pos_, end - pos_);
   pos_ = end;
-  if (at == npos) return host_and_port(authority);
+  if (at == kNpos) return host_and_port(authority);
   const std::string_view credentials = authority.substr(0, at);
   const std::size_t colon = credentials.find(':');
   const std::size_t user_start = out_.size();
   append_percent_encoded(out_, credentials.substr(0, colon), EncodeSet::Userinfo);
   username_end_ = out_.size();
-  if (colon != npos && colon + 1 < credentials.size()) {
+  if (colon != kNpos && colon + 1 < credentials.size()) {
     out_.push_back(':');
     append_percent_encoded(out_, credentials.substr(colon + 1), EncodeSet::Userinfo);
   }
@@ -77,7 +77,7 @@ Status UrlBuilder::authority() {
 }
 
 Status UrlBuilder::host_and_port(std::string_view host_port) {
-  std::size_t colon = npos;
+  std::size_t colon = kNpos;
   bool in_brackets = false;
   for (std::size_t i = 0; i < host_port.size(); ++i) {
     const char c = host_port[i];
@@ -91,11 +91,11 @@ Status UrlBuilder::host_and_port(std::string_view host_port) {
     }
   }
   const std::string_view host = host_port.substr(0, colon);
-  if (host.empty() && (colon != npos || special())) return ParseError::EmptyHost;
+  if (host.empty() && (colon != kNpos || special())) return ParseError::EmptyHost;
   if (const Status status = append_host(out_, host, special())) return status;
   host_end_ = out_.size();
 
-  if (colon != npos) {
+  if (colon != kNpos) {
     const std::string_view port = host_port.substr(colon + 1);
     unsigned long value = 0;
     for (const char c : port) {
@@ -180,7 +180,7 @@ void UrlBuilder::shorten_path() {
     return;
   }
   const std::size_t slash = path.rfind('/');
-  if (slash != npos) out_.resize(path_start_ + slash);
+  if (slash != kNpos) out_.resize(path_start_ + slash);
 }
 
 // Without a host, a path starting with an empty segment would read back as an authority,

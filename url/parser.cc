@@ -38,7 +38,7 @@ bool first_segment_is_drive_letter(std::string_view path) noexcept {
 base::Result<Url, ParseError> UrlBuilder::run() {
   out_.reserve(in_.size() + (base_ != nullptr ? base_->href_.size() : 0) + 8);
 
-  std::size_t colon = npos;
+  std::size_t colon = kNpos;
   if (!in_.empty() && is_alpha(in_[0])) {
     for (std::size_t i = 1; i < in_.size(); ++i) {
       if (in_[i] == ':') {
@@ -49,7 +49,7 @@ base::Result<Url, ParseError> UrlBuilder::run() {
     }
   }
   Status status;
-  if (colon == npos) {
+  if (colon == kNpos) {
     status = no_scheme();
   } else {
     out_.append(in_.data(), colon + 1);
@@ -237,7 +237,7 @@ void UrlBuilder::copy_base_query() {
 base::Result<Url, ParseError> UrlBuilder::finish() {
   if (out_.size() >= Url::kAbsent) return base::unexpected(ParseError::Overflow);
   const auto offset = [](std::size_t value) {
-    return value == npos ? Url::kAbsent : static_cast<std::uint32_t>(value);
+    return value == kNpos ? Url::kAbsent : static_cast<std::uint32_t>(value);
   };
   Url url;
   url.href_ = std::move(out_);

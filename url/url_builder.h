@@ -21,7 +21,7 @@ class UrlBuilder {
   [[nodiscard]] base::Result<Url, ParseError> run();
 
  private:
-  static constexpr std::size_t npos = std::string_view::npos;
+  static constexpr std::size_t kNpos = std::string_view::npos;
 
   // parser.cc
   [[nodiscard]] Status after_scheme();
@@ -64,8 +64,8 @@ class UrlBuilder {
   std::size_t host_start_ = 0;
   std::size_t host_end_ = 0;
   std::size_t path_start_ = 0;
-  std::size_t query_start_ = npos;
-  std::size_t fragment_start_ = npos;
+  std::size_t query_start_ = kNpos;
+  std::size_t fragment_start_ = kNpos;
   SchemeKind scheme_kind_ = SchemeKind::NotSpecial;
   bool has_host_ = false;
   bool has_opaque_path_ = false;

@@ -263,7 +263,7 @@ int main(int argc, char** argv) {
   std::printf("font preview, %g points; median and fastest of %d runs, in milliseconds\n",
               static_cast<double>(kFontSize), runs);
   font_lib::ResidentChild resident;
-  const auto started = resident.start({VEXLO_AGENT_PATH, "--serve"}, agent_protocol::SERVE_GREETING, 60s);
+  const auto started = resident.start({VEXLO_AGENT_PATH, "--serve"}, agent_protocol::kServeGreeting, 60s);
   if (!resident.running()) std::printf("the resident agent could not be started\n");
   static_cast<void>(started);
   std::printf("%-36s %8s %17s %17s %17s %17s %9s %9s\n", "face", "size", "in-process", "one-shot agent",

@@ -15,12 +15,12 @@ namespace font_lib {
 namespace {
 
 // The status of an agent whose app has gone; nobody is left to read it.
-constexpr int LIFELINE_ENDED_STATUS = 3;
+constexpr int kLifelineEndedStatus = 3;
 
 }  // namespace
 
 void end_with_lifeline() {
-  const char* named = std::getenv(std::string(AGENT_LIFELINE_VARIABLE).c_str());
+  const char* named = std::getenv(std::string(kAgentLifelineVariable).c_str());
   if (named == nullptr) return;
   const std::string_view text(named);
   int fd = -1;
@@ -37,7 +37,7 @@ void end_with_lifeline() {
       if (got > 0 || (got < 0 && errno == EINTR)) continue;
       // _exit, not exit: another thread may be deep in FreeType, and no destructor may run
       // under it.
-      ::_exit(LIFELINE_ENDED_STATUS);
+      ::_exit(kLifelineEndedStatus);
     }
   }).detach();
 }

@@ -16,12 +16,12 @@
 namespace font_lib {
 
 // The environment variable naming the lifeline's descriptor in the agent.
-inline constexpr std::string_view AGENT_LIFELINE_VARIABLE = "VEXLO_AGENT_LIFELINE_FD";
+inline constexpr std::string_view kAgentLifelineVariable = "VEXLO_AGENT_LIFELINE_FD";
 
 // Where the lifeline's read end goes in a one-shot agent, and in the resident agent (whose
 // descriptor 3 carries its requests).
-inline constexpr int ONE_SHOT_LIFELINE_FD = 3;
-inline constexpr int RESIDENT_LIFELINE_FD = 4;
+inline constexpr int kOneShotLifelineFd = 3;
+inline constexpr int kResidentLifelineFd = 4;
 
 // The agent's side: from now on this process ends as soon as its lifeline does. Does nothing when
 // the variable is absent or does not name an open pipe (the agent started by hand, or by a test).

@@ -68,8 +68,8 @@ bool start(OneShot& run, const std::vector<std::string>& argv) {
                                      {{run.in.read_end(), STDIN_FILENO},
                                       {run.out.write_end(), STDOUT_FILENO},
                                       {run.err.write_end(), STDERR_FILENO},
-                                      {run.lifeline.read_end(), ONE_SHOT_LIFELINE_FD}},
-                                     ONE_SHOT_LIFELINE_FD};
+                                      {run.lifeline.read_end(), kOneShotLifelineFd}},
+                                     kOneShotLifelineFd};
   if (const int spawned = spawn_in_own_group(argv, descriptors, run.pid); spawned != 0) {
     run.result.start_error = std::error_code(spawned, std::generic_category());
     return false;

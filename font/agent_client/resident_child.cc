@@ -19,7 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The descriptor on which the helper reads its requests.
-constexpr int REQUESTS_FD = 3;
+constexpr int kRequestsFd = 3;
 
 }  // namespace
 
@@ -63,9 +63,9 @@ std::error_code ResidentChild::spawn(const std::vector<std::string>& argv) {
   const ChildDescriptors descriptors{true,
                                      {{replies.write_end(), STDOUT_FILENO},
                                       {errors.write_end(), STDERR_FILENO},
-                                      {requests.read_end(), REQUESTS_FD},
-                                      {lifeline.read_end(), RESIDENT_LIFELINE_FD}},
-                                     RESIDENT_LIFELINE_FD};
+                                      {requests.read_end(), kRequestsFd},
+                                      {lifeline.read_end(), kResidentLifelineFd}},
+                                     kResidentLifelineFd};
   pid_t pid = -1;
   if (const int spawned = spawn_in_own_group(argv, descriptors, pid); spawned != 0) {
     return {spawned, std::generic_category()};

@@ -105,10 +105,10 @@ FontMap collect_font_map(const std::vector<std::string>& paths, unsigned workers
 }
 
 agent_protocol::AgentReply answer_metadata_request(std::string_view request, unsigned workers) {
-  using agent_protocol::REPORT_PREFIX;
+  using agent_protocol::kReportPrefix;
   const auto paths = read_text_list_json(request);
   if (!paths) {
-    return {"{}", std::string(REPORT_PREFIX) + "standard input is not a JSON array of path strings\n", 1};
+    return {"{}", std::string(kReportPrefix) + "standard input is not a JSON array of path strings\n", 1};
   }
   std::vector<std::string> out_of_memory;
   FontMap fonts = collect_font_map(*paths, workers, &out_of_memory);
@@ -118,13 +118,13 @@ agent_protocol::AgentReply answer_metadata_request(std::string_view request, uns
   for (auto& [path, faces] : fonts) {
     const FontLimit limit = exceeded_font_limit(path, faces);
     if (limit == FontLimit::none) continue;
-    reply.err += std::string(REPORT_PREFIX) + "font file left out of the catalogue, it has " + font_limit_text(limit) +
+    reply.err += std::string(kReportPrefix) + "font file left out of the catalogue, it has " + font_limit_text(limit) +
                  ": " + base::quoted(path) + "\n";
     faces.clear();
     faces.shrink_to_fit();
   }
   for (const auto& path : out_of_memory) {
-    reply.err += std::string(REPORT_PREFIX) + "out of memory reading " + base::quoted(path) + "\n";
+    reply.err += std::string(kReportPrefix) + "out of memory reading " + base::quoted(path) + "\n";
     // Alone, the file had all the memory there is: that is a verdict on it. Beside others it may
     // have lacked only what they took, so it is left out and asked about alone.
     if (paths->size() == 1) fonts.insert_or_assign(path, std::vector<FontInfo>{});

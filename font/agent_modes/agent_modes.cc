@@ -51,9 +51,9 @@ bool read_all(int fd, std::string& into) {
 
 void cap_address_space(unsigned workers) {
 #ifndef VEXLO_AGENT_UNDER_ASAN
-  constexpr std::size_t ADDRESS_SPACE_BASE = std::size_t{1} << 30;
-  constexpr std::size_t ADDRESS_SPACE_PER_WORKER = std::size_t{256} << 20;
-  static_cast<void>(platform::limit_address_space(ADDRESS_SPACE_BASE + ADDRESS_SPACE_PER_WORKER * workers));
+  constexpr std::size_t kAddressSpaceBase = std::size_t{1} << 30;
+  constexpr std::size_t kAddressSpacePerWorker = std::size_t{256} << 20;
+  static_cast<void>(platform::limit_address_space(kAddressSpaceBase + kAddressSpacePerWorker * workers));
 #else
   static_cast<void>(workers);
 #endif
@@ -83,7 +83,7 @@ int run_metadata_mode() {
   cap_address_space(workers);
   std::string request;
   if (!read_all(STDIN_FILENO, request)) {
-    say(std::string(agent_protocol::REPORT_PREFIX) + "cannot read standard input\n");
+    say(std::string(agent_protocol::kReportPrefix) + "cannot read standard input\n");
     static_cast<void>(base::write_all(STDOUT_FILENO, "{}"));
     return 1;
   }
@@ -101,14 +101,14 @@ int run_preview_mode(const std::vector<std::string_view>& args) {
     reply = bindings::AnswerPreviewRequest(args);
   } catch (const std::exception& error) {
     // Out of memory, most likely: still a message rather than an abort, so the catalogue shows it.
-    reply = {"", std::string(agent_protocol::REPORT_PREFIX) + error.what() + "\n", 1};
+    reply = {"", std::string(agent_protocol::kReportPrefix) + error.what() + "\n", 1};
   }
   return finish(reply);
 }
 
 int run_serve_mode() {
   cap_address_space(1);
-  return bindings::ServePreviews(agent_protocol::SERVE_REQUEST_FD, STDOUT_FILENO);
+  return bindings::ServePreviews(agent_protocol::kServeRequestFd, STDOUT_FILENO);
 }
 
 }  // namespace font_lib

@@ -11,9 +11,9 @@ constexpr std::string_view kUsage =
     "usage: vexlo_agent -g --file=PATH --font_size=SIZE [--postscript=NAME] [--family=NAME] "
     "[--style=NAME]\n";
 
-agent_protocol::AgentReply Refusal(std::string_view problem) {
+agent_protocol::AgentReply refusal(std::string_view problem) {
   agent_protocol::AgentReply reply;
-  reply.err = agent_protocol::REPORT_PREFIX;
+  reply.err = agent_protocol::kReportPrefix;
   reply.err += problem;
   reply.err += '\n';
   reply.err += kUsage;
@@ -26,7 +26,7 @@ agent_protocol::AgentReply Refusal(std::string_view problem) {
 agent_protocol::AgentReply AnswerPreviewRequest(const std::vector<std::string_view>& args, long face_hint,
                                                 bindings::UnpackedFonts* unpacked) {
   auto parsed = agent_protocol::parse_preview_arguments(args);
-  if (!parsed) return Refusal(parsed.error());
+  if (!parsed) return refusal(parsed.error());
   const agent_protocol::PreviewRequest& request = *parsed;
   // An absent name is the empty one.
   bindings::PreviewResult result =

@@ -17,7 +17,7 @@
 namespace bindings {
 
 int ServePreviews(int requests, int replies) {
-  if (!base::write_all(replies, agent_protocol::SERVE_GREETING)) return 1;
+  if (!base::write_all(replies, agent_protocol::kServeGreeting)) return 1;
   std::string buffer;
   char chunk[1 << 16];
   bindings::UnpackedFonts unpacked;
@@ -39,7 +39,7 @@ int ServePreviews(int requests, int replies) {
                                    request->face_hint, &unpacked);
     } catch (const std::exception& error) {
       // Out of memory, most likely: a message, as the one-shot mode gives.
-      reply = {"", std::string(agent_protocol::REPORT_PREFIX) + error.what() + "\n", 1};
+      reply = {"", std::string(agent_protocol::kReportPrefix) + error.what() + "\n", 1};
     }
     if (!base::write_all(replies, agent_protocol::encode_serve_reply(reply))) return 1;
   }

@@ -10,8 +10,8 @@ namespace agent_protocol {
 namespace {
 
 // Far above a real request (a path and three names): a longer one is not ours.
-constexpr std::size_t MAX_ARGUMENTS = 16;
-constexpr std::size_t MAX_REQUEST_BYTES = std::size_t{1} << 20;
+constexpr std::size_t kMaxArguments = 16;
+constexpr std::size_t kMaxRequestBytes = std::size_t{1} << 20;
 
 // The catalogue writes the size as the shortest decimal that reads back as the same float, and
 // not-a-number and infinity as NaN and inf.
@@ -46,7 +46,7 @@ bool take_line(std::string_view buffer, std::size_t& at, Number& value, bool& ma
 }  // namespace
 
 std::vector<std::string> metadata_arguments() {
-  return {std::string(METADATA_MODE), std::string(FILES_ON_STDIN)};
+  return {std::string(kMetadataMode), std::string(kFilesOnStdin)};
 }
 
 std::string font_size_argument(float font_size) {
@@ -74,16 +74,16 @@ std::string font_size_argument(float font_size) {
 }
 
 std::vector<std::string> preview_arguments(const PreviewRequest& request) {
-  std::vector<std::string> args{std::string(PREVIEW_MODE), std::string(FILE_OPTION) + request.path,
-                                std::string(FONT_SIZE_OPTION) + font_size_argument(request.font_size)};
-  if (request.postscript) args.push_back(std::string(POSTSCRIPT_OPTION) + *request.postscript);
-  if (request.family) args.push_back(std::string(FAMILY_OPTION) + *request.family);
-  if (request.style) args.push_back(std::string(STYLE_OPTION) + *request.style);
+  std::vector<std::string> args{std::string(kPreviewMode), std::string(kFileOption) + request.path,
+                                std::string(kFontSizeOption) + font_size_argument(request.font_size)};
+  if (request.postscript) args.push_back(std::string(kPostscriptOption) + *request.postscript);
+  if (request.family) args.push_back(std::string(kFamilyOption) + *request.family);
+  if (request.style) args.push_back(std::string(kStyleOption) + *request.style);
   return args;
 }
 
 base::Result<PreviewRequest, std::string> parse_preview_arguments(const std::vector<std::string_view>& args) {
-  if (args.empty() || args.front() != PREVIEW_MODE) {
+  if (args.empty() || args.front() != kPreviewMode) {
     return base::unexpected(std::string("the preview mode starts with -g"));
   }
   PreviewRequest request;
@@ -91,8 +91,8 @@ base::Result<PreviewRequest, std::string> parse_preview_arguments(const std::vec
     std::string_view prefix;
     bool seen = false;
   };
-  Option file{FILE_OPTION}, size{FONT_SIZE_OPTION}, postscript{POSTSCRIPT_OPTION}, family{FAMILY_OPTION},
-      style{STYLE_OPTION};
+  Option file{kFileOption}, size{kFontSizeOption}, postscript{kPostscriptOption}, family{kFamilyOption},
+      style{kStyleOption};
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     Option* option = nullptr;
@@ -135,11 +135,11 @@ std::string encode_serve_reply(const AgentReply& reply) {
 }
 
 std::optional<ServeRequest> take_serve_request(std::string& buffer, bool& malformed) {
-  malformed = buffer.size() > MAX_REQUEST_BYTES;
+  malformed = buffer.size() > kMaxRequestBytes;
   std::size_t at = 0;
   std::size_t count = 0;
   if (malformed || !take_line(buffer, at, count, malformed)) return std::nullopt;
-  if (count == 0 || count > MAX_ARGUMENTS) {
+  if (count == 0 || count > kMaxArguments) {
     malformed = true;
     return std::nullopt;
   }
@@ -147,7 +147,7 @@ std::optional<ServeRequest> take_serve_request(std::string& buffer, bool& malfor
   for (std::size_t i = 0; i < count; ++i) {
     std::size_t length = 0;
     if (!take_line(buffer, at, length, malformed)) return std::nullopt;
-    if (length > MAX_REQUEST_BYTES) {
+    if (length > kMaxRequestBytes) {
       malformed = true;
       return std::nullopt;
     }

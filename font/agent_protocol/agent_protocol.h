@@ -8,8 +8,8 @@
 //   vexlo_agent --serve            previews as -g makes them, many in one process, for as long as
 //                                  the app keeps descriptor 3 open
 //
-// The resident mode: the agent writes SERVE_GREETING to standard output, then reads requests from
-// descriptor SERVE_REQUEST_FD (its standard input is left alone, so a program that does not know
+// The resident mode: the agent writes kServeGreeting to standard output, then reads requests from
+// descriptor kServeRequestFd (its standard input is left alone, so a program that does not know
 // the mode sees an empty standard input and ends) and writes one reply per request to standard
 // output. It ends when descriptor 3 reaches its end: when the app closes it or exits in any way.
 //
@@ -29,21 +29,21 @@
 
 namespace agent_protocol {
 
-inline constexpr std::string_view METADATA_MODE = "-m";
-inline constexpr std::string_view FILES_ON_STDIN = "--files_stdin";
-inline constexpr std::string_view PREVIEW_MODE = "-g";
-inline constexpr std::string_view FILE_OPTION = "--file=";
-inline constexpr std::string_view FONT_SIZE_OPTION = "--font_size=";
-inline constexpr std::string_view POSTSCRIPT_OPTION = "--postscript=";
-inline constexpr std::string_view FAMILY_OPTION = "--family=";
-inline constexpr std::string_view STYLE_OPTION = "--style=";
-inline constexpr std::string_view SERVE_MODE = "--serve";
+inline constexpr std::string_view kMetadataMode = "-m";
+inline constexpr std::string_view kFilesOnStdin = "--files_stdin";
+inline constexpr std::string_view kPreviewMode = "-g";
+inline constexpr std::string_view kFileOption = "--file=";
+inline constexpr std::string_view kFontSizeOption = "--font_size=";
+inline constexpr std::string_view kPostscriptOption = "--postscript=";
+inline constexpr std::string_view kFamilyOption = "--family=";
+inline constexpr std::string_view kStyleOption = "--style=";
+inline constexpr std::string_view kServeMode = "--serve";
 
-inline constexpr std::string_view SERVE_GREETING = "vexlo_agent serve 1\n";
-inline constexpr int SERVE_REQUEST_FD = 3;
+inline constexpr std::string_view kServeGreeting = "vexlo_agent serve 1\n";
+inline constexpr int kServeRequestFd = 3;
 
 // How the agent's own messages on standard error begin; the catalogue logs the lines that do.
-inline constexpr std::string_view REPORT_PREFIX = "vexlo_agent: ";
+inline constexpr std::string_view kReportPrefix = "vexlo_agent: ";
 
 // The arguments of the metadata mode, after the program.
 [[nodiscard]] std::vector<std::string> metadata_arguments();

@@ -17,12 +17,12 @@ namespace font_lib {
 
 namespace {
 
-constexpr std::string_view SUPPORT_FOLDER = "Library/Application Support";
-constexpr std::string_view APP_FOLDER = "Vexlo";
-constexpr std::string_view CACHE_FILE = "font_cache.json";
+constexpr std::string_view kSupportFolder = "Library/Application Support";
+constexpr std::string_view kAppFolder = "Vexlo";
+constexpr std::string_view kCacheFile = "font_cache.json";
 // A cache write takes well under a second; a temporary file this old belongs to a process that
 // died during its write.
-constexpr std::chrono::minutes STALE_TEMPORARY_AGE{5};
+constexpr std::chrono::minutes kStaleTemporaryAge{5};
 
 // One slash between the parts, also when the first already ends in one.
 std::string join(std::string base, std::string_view part) {
@@ -36,11 +36,11 @@ std::string join(std::string base, std::string_view part) {
 std::optional<std::string> Cache::cache_path() {
   const auto home = base::home_folder();
   if (!home) return std::nullopt;
-  const std::string folder = join(join(*home, SUPPORT_FOLDER), APP_FOLDER);
+  const std::string folder = join(join(*home, kSupportFolder), kAppFolder);
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) return std::nullopt;
-  std::string path = join(folder, CACHE_FILE);
+  std::string path = join(folder, kCacheFile);
   if (!base::is_valid_utf8(path)) return std::nullopt;
   return path;
 }
@@ -71,7 +71,7 @@ std::optional<Cache> Cache::read_from_disk(bool& mended, std::string* fonts_json
   if (!path) return std::nullopt;
   // Reading the cache is the catalogue's start in a process: the moment to clear what writes of
   // killed processes left behind.
-  if (const std::size_t removed = remove_stale_temporaries(*path, STALE_TEMPORARY_AGE)) {
+  if (const std::size_t removed = remove_stale_temporaries(*path, kStaleTemporaryAge)) {
     log()->info("[fonts] removed {} stale temporary font_cache file(s).", removed);
   }
   const auto bytes = base::read_regular_file(*path);
@@ -80,8 +80,8 @@ std::optional<Cache> Cache::read_from_disk(bool& mended, std::string* fonts_json
   auto cache = read_cache_json(*bytes, fonts_json != nullptr ? &text : nullptr);
   if (!cache) return std::nullopt;
   log()->info("[fonts] read font_cache from disk.");
-  if (cache->version != CACHE_VERSION) {
-    log()->warn("[fonts] cache versions don't match: {} != {}", cache->version, CACHE_VERSION);
+  if (cache->version != kCacheVersion) {
+    log()->warn("[fonts] cache versions don't match: {} != {}", cache->version, kCacheVersion);
     return std::nullopt;
   }
   // No write of ours holds an empty list: one edited in would keep its file from being read
@@ -101,7 +101,7 @@ std::optional<Cache> Cache::read_from_disk(bool& mended, std::string* fonts_json
   }
   if (cache->fonts.size() != entries) {
     mended = true;
-  } else if (fonts_json != nullptr && !text.empty() && text.size() <= MAX_CATALOGUE_JSON_BYTES) {
+  } else if (fonts_json != nullptr && !text.empty() && text.size() <= kMaxCatalogueJsonBytes) {
     *fonts_json = std::move(text);
   }
   return cache;

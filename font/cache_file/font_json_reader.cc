@@ -67,7 +67,7 @@ bool read_number(od::value value, double& out);
 // Nesting beyond this refuses the whole document. The catalogue's own documents need six levels;
 // the limit only matters for values behind keys the reader skips, which a damaged cache file or a
 // broken agent may nest as deep as it likes.
-constexpr std::int32_t MAX_DEPTH = 1024;
+constexpr std::int32_t kMaxDepth = 1024;
 
 bool skip_scalar(od::value value, od::json_type type) {
   switch (type) {
@@ -130,7 +130,7 @@ bool skip_value(od::value value) {
       od::json_type type{};
       if (current.type().get(type)) return false;
       if (type == od::json_type::object || type == od::json_type::array) {
-        if (current.current_depth() > MAX_DEPTH) return false;
+        if (current.current_depth() > kMaxDepth) return false;
         OpenContainer container;
         container.is_object = type == od::json_type::object;
         if (container.is_object) {
@@ -255,8 +255,8 @@ bool read_number(od::value value, double& out) {
   if (tiny) {
     out = negative ? -0.0 : 0.0;
   } else {
-    constexpr double INFINITE = std::numeric_limits<double>::infinity();
-    out = negative ? -INFINITE : INFINITE;
+    constexpr double kInfinite = std::numeric_limits<double>::infinity();
+    out = negative ? -kInfinite : kInfinite;
   }
   return true;
 }
@@ -354,18 +354,18 @@ bool read_list(od::value value, std::vector<T>& out, ReadItem&& read_item) {
 
 enum class AxisKey : std::uint8_t { Tag, Name, Value, Min, Max, Default, Hidden };
 
-constexpr std::array<Member<AxisKey>, 7> AXIS_MEMBERS = {{
-    {json_key::axis::TAG, AxisKey::Tag},
-    {json_key::axis::NAME, AxisKey::Name},
-    {json_key::axis::VALUE, AxisKey::Value},
-    {json_key::axis::MIN, AxisKey::Min},
-    {json_key::axis::MAX, AxisKey::Max},
-    {json_key::axis::DEFAULT, AxisKey::Default},
-    {json_key::axis::HIDDEN, AxisKey::Hidden},
+constexpr std::array<Member<AxisKey>, 7> kAxisMembers = {{
+    {json_key::axis::kTag, AxisKey::Tag},
+    {json_key::axis::kName, AxisKey::Name},
+    {json_key::axis::kValue, AxisKey::Value},
+    {json_key::axis::kMin, AxisKey::Min},
+    {json_key::axis::kMax, AxisKey::Max},
+    {json_key::axis::kDefault, AxisKey::Default},
+    {json_key::axis::kHidden, AxisKey::Hidden},
 }};
 
 bool read_axis(od::value value, FontVariationAxisInfo& axis, Canonical* canonical) {
-  return read_record(value, AXIS_MEMBERS, [&](AxisKey key, od::value member) {
+  return read_record(value, kAxisMembers, [&](AxisKey key, od::value member) {
     switch (key) {
       case AxisKey::Tag: return read_string(member, axis.tag, canonical);
       case AxisKey::Name: return read_string(member, axis.name, canonical);
@@ -391,20 +391,20 @@ enum class FaceKey : std::uint8_t {
   UserInstalled,
 };
 
-constexpr std::array<Member<FaceKey>, 9> FACE_MEMBERS = {{
-    {json_key::face::FAMILY, FaceKey::Family},
-    {json_key::face::STYLE, FaceKey::Style},
-    {json_key::face::POSTSCRIPT, FaceKey::Postscript},
-    {json_key::face::WEIGHT, FaceKey::Weight},
-    {json_key::face::STRETCH, FaceKey::Stretch},
-    {json_key::face::ITALIC, FaceKey::Italic},
-    {json_key::face::VARIATION_AXES, FaceKey::VariationAxes, false},
-    {json_key::face::MODIFIED_AT, FaceKey::ModifiedAt},
-    {json_key::face::USER_INSTALLED, FaceKey::UserInstalled},
+constexpr std::array<Member<FaceKey>, 9> kFaceMembers = {{
+    {json_key::face::kFamily, FaceKey::Family},
+    {json_key::face::kStyle, FaceKey::Style},
+    {json_key::face::kPostscript, FaceKey::Postscript},
+    {json_key::face::kWeight, FaceKey::Weight},
+    {json_key::face::kStretch, FaceKey::Stretch},
+    {json_key::face::kItalic, FaceKey::Italic},
+    {json_key::face::kVariationAxes, FaceKey::VariationAxes, false},
+    {json_key::face::kModifiedAt, FaceKey::ModifiedAt},
+    {json_key::face::kUserInstalled, FaceKey::UserInstalled},
 }};
 
 bool read_face(od::value value, FontInfo& face, Canonical* canonical) {
-  return read_record(value, FACE_MEMBERS, [&](FaceKey key, od::value member) {
+  return read_record(value, kFaceMembers, [&](FaceKey key, od::value member) {
     switch (key) {
       case FaceKey::Family: return read_string(member, face.family, canonical);
       case FaceKey::Style: return read_string(member, face.style, canonical);
@@ -464,32 +464,32 @@ bool read_font_map(od::value value, FontMap& fonts, Canonical* canonical = nullp
 
 enum class TimeKey : std::uint8_t { Secs, Nanos };
 
-constexpr std::array<Member<TimeKey>, 2> TIME_MEMBERS = {{
-    {json_key::time::SECS, TimeKey::Secs},
-    {json_key::time::NANOS, TimeKey::Nanos},
+constexpr std::array<Member<TimeKey>, 2> kTimeMembers = {{
+    {json_key::time::kSecs, TimeKey::Secs},
+    {json_key::time::kNanos, TimeKey::Nanos},
 }};
 
 bool read_time(od::value value, CacheTime& time) {
   std::uint64_t secs = 0;
   std::uint32_t nanos = 0;
-  const bool read = read_record(value, TIME_MEMBERS, [&](TimeKey key, od::value member) {
+  const bool read = read_record(value, kTimeMembers, [&](TimeKey key, od::value member) {
     return key == TimeKey::Secs ? read_integer(member, secs) : read_integer(member, nanos);
   });
   if (!read) return false;
   // Nanoseconds of a second or more carry into the seconds, as the sum the pair stands for.
-  constexpr std::uint32_t NANOS_PER_SECOND = 1'000'000'000;
-  if (__builtin_add_overflow(secs, std::uint64_t{nanos / NANOS_PER_SECOND}, &secs) ||
+  constexpr std::uint32_t kNanosPerSecond = 1'000'000'000;
+  if (__builtin_add_overflow(secs, std::uint64_t{nanos / kNanosPerSecond}, &secs) ||
       !fits<std::int64_t>(secs)) {
     return false;
   }
-  time = CacheTime(static_cast<std::int64_t>(secs), nanos % NANOS_PER_SECOND);
+  time = CacheTime(static_cast<std::int64_t>(secs), nanos % kNanosPerSecond);
   return true;
 }
 
 // A file's identity is five integers in a row: device, inode, size, and the status-change time's
 // seconds and nanoseconds; a file the agent failed on has the agent's five after its own. Kept on
 // one line each, so that the map costs little more than its paths.
-constexpr std::size_t IDENTITY_FIELDS = 5;
+constexpr std::size_t kIdentityFields = 5;
 
 bool read_identity_field(od::value value, std::size_t index, FileIdentity& identity) {
   switch (index) {
@@ -510,23 +510,23 @@ bool read_read_from(od::value value, ReadFrom& read_from) {
   for (auto element : array) {
     od::value item;
     if (std::move(element).get(item)) return false;
-    FileIdentity& identity = count < IDENTITY_FIELDS ? read_from.file : agent;
-    if (!read_identity_field(item, count % IDENTITY_FIELDS, identity) || ++count > 2 * IDENTITY_FIELDS) return false;
+    FileIdentity& identity = count < kIdentityFields ? read_from.file : agent;
+    if (!read_identity_field(item, count % kIdentityFields, identity) || ++count > 2 * kIdentityFields) return false;
   }
-  if (count != IDENTITY_FIELDS && count != 2 * IDENTITY_FIELDS) return false;
-  if (count == 2 * IDENTITY_FIELDS) read_from.failed_agent = agent;
+  if (count != kIdentityFields && count != 2 * kIdentityFields) return false;
+  if (count == 2 * kIdentityFields) read_from.failed_agent = agent;
   return true;
 }
 
 enum class CacheKey : std::uint8_t { Fonts, FontsCachedAt, Version, ModifiedAt, ModifiedFonts, ReadFrom };
 
-constexpr std::array<Member<CacheKey>, 6> CACHE_MEMBERS = {{
-    {json_key::cache::FONTS, CacheKey::Fonts},
-    {json_key::cache::FONTS_CACHED_AT, CacheKey::FontsCachedAt},
-    {json_key::cache::VERSION, CacheKey::Version},
-    {json_key::cache::MODIFIED_AT, CacheKey::ModifiedAt, false},
-    {json_key::cache::MODIFIED_FONTS, CacheKey::ModifiedFonts, false},
-    {json_key::cache::FONTS_READ_FROM, CacheKey::ReadFrom, false},
+constexpr std::array<Member<CacheKey>, 6> kCacheMembers = {{
+    {json_key::cache::kFonts, CacheKey::Fonts},
+    {json_key::cache::kFontsCachedAt, CacheKey::FontsCachedAt},
+    {json_key::cache::kVersion, CacheKey::Version},
+    {json_key::cache::kModifiedAt, CacheKey::ModifiedAt, false},
+    {json_key::cache::kModifiedFonts, CacheKey::ModifiedFonts, false},
+    {json_key::cache::kFontsReadFrom, CacheKey::ReadFrom, false},
 }};
 
 // The text of a member's value as it stands one level in, one indent step to the left, or nothing
@@ -554,7 +554,7 @@ std::optional<std::string> outdented(std::string_view text) {
 // `fonts_json`, when given, receives the writer's text of the font map read, taken from the
 // document where the document holds just that.
 bool read_cache(od::value value, Cache& cache, od::document& document, std::string* fonts_json) {
-  return read_record(value, CACHE_MEMBERS, [&](CacheKey key, od::value member) {
+  return read_record(value, kCacheMembers, [&](CacheKey key, od::value member) {
     bool is_null = false;
     switch (key) {
       case CacheKey::Fonts: {
@@ -595,7 +595,7 @@ std::optional<T> read_document(std::string_view text, ReadRoot&& read_root) {
   // simdjson's checked builds stop at an assertion on reaching their own limit.
   od::parser parser;
   od::document document;
-  if (parser.allocate(padded.size(), MAX_DEPTH + 2) || parser.iterate(padded).get(document)) {
+  if (parser.allocate(padded.size(), kMaxDepth + 2) || parser.iterate(padded).get(document)) {
     return std::nullopt;
   }
   od::value root;

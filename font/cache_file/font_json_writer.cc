@@ -15,8 +15,8 @@ namespace font_lib {
 namespace {
 
 // Rough byte counts per record, only to size the buffer once for typical catalogues.
-constexpr std::size_t FACE_BYTES_HINT = 320;
-constexpr std::size_t AXIS_BYTES_HINT = 200;
+constexpr std::size_t kFaceBytesHint = 320;
+constexpr std::size_t kAxisBytesHint = 200;
 
 // Writes values into objects and arrays, keeping the indent and the commas: a key or an item
 // goes on a line of its own, one level deeper than its container, and a container's closing
@@ -54,10 +54,10 @@ class Writer {
       if (!escape.empty()) {
         out_ += escape;
       } else {
-        constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
+        constexpr std::string_view kHexDigits = "0123456789abcdef";
         out_ += "\\u00";
-        out_ += HEX_DIGITS[byte >> 4U];
-        out_ += HEX_DIGITS[byte & 0xFU];
+        out_ += kHexDigits[byte >> 4U];
+        out_ += kHexDigits[byte & 0xFU];
       }
     }
     out_.append(text, run_start, text.size() - run_start);
@@ -164,39 +164,39 @@ void Writer::floating(float value) {
 
 void write_axis(Writer& w, const FontVariationAxisInfo& axis) {
   w.begin_object();
-  w.key(json_key::axis::TAG);
+  w.key(json_key::axis::kTag);
   w.string(axis.tag);
-  w.key(json_key::axis::NAME);
+  w.key(json_key::axis::kName);
   w.string(axis.name);
-  w.key(json_key::axis::VALUE);
+  w.key(json_key::axis::kValue);
   w.floating(axis.value);
-  w.key(json_key::axis::MIN);
+  w.key(json_key::axis::kMin);
   w.floating(axis.min);
-  w.key(json_key::axis::MAX);
+  w.key(json_key::axis::kMax);
   w.floating(axis.max);
-  w.key(json_key::axis::DEFAULT);
+  w.key(json_key::axis::kDefault);
   w.floating(axis.default_value);
-  w.key(json_key::axis::HIDDEN);
+  w.key(json_key::axis::kHidden);
   w.boolean(axis.hidden);
   w.end_object();
 }
 
 void write_face(Writer& w, const FontInfo& face) {
   w.begin_object();
-  w.key(json_key::face::FAMILY);
+  w.key(json_key::face::kFamily);
   w.string(face.family);
-  w.key(json_key::face::STYLE);
+  w.key(json_key::face::kStyle);
   w.string(face.style);
-  w.key(json_key::face::POSTSCRIPT);
+  w.key(json_key::face::kPostscript);
   w.string(face.postscript);
-  w.key(json_key::face::WEIGHT);
+  w.key(json_key::face::kWeight);
   w.integer(face.weight);
-  w.key(json_key::face::STRETCH);
+  w.key(json_key::face::kStretch);
   w.integer(face.stretch);
-  w.key(json_key::face::ITALIC);
+  w.key(json_key::face::kItalic);
   w.boolean(face.italic);
   if (face.variation_axes) {
-    w.key(json_key::face::VARIATION_AXES);
+    w.key(json_key::face::kVariationAxes);
     w.begin_array();
     for (const auto& axis : *face.variation_axes) {
       w.item();
@@ -204,9 +204,9 @@ void write_face(Writer& w, const FontInfo& face) {
     }
     w.end_array();
   }
-  w.key(json_key::face::MODIFIED_AT);
+  w.key(json_key::face::kModifiedAt);
   w.integer(face.modified_at);
-  w.key(json_key::face::USER_INSTALLED);
+  w.key(json_key::face::kUserInstalled);
   w.boolean(face.user_installed);
   w.end_object();
 }
@@ -255,8 +255,8 @@ std::size_t size_hint(const FontMap& fonts) {
   for (const auto& [path, faces] : fonts) {
     bytes += path.size() + 16;
     for (const auto& face : faces) {
-      bytes += FACE_BYTES_HINT + face.family.size() + face.style.size() + face.postscript.size();
-      if (face.variation_axes) bytes += face.variation_axes->size() * AXIS_BYTES_HINT;
+      bytes += kFaceBytesHint + face.family.size() + face.style.size() + face.postscript.size();
+      if (face.variation_axes) bytes += face.variation_axes->size() * kAxisBytesHint;
     }
   }
   return bytes;
@@ -293,30 +293,30 @@ std::optional<std::string> write_cache_json(const Cache& cache) {
   if (cache.modified_fonts) hint += size_hint(*cache.modified_fonts);
   Writer w(hint);
   w.begin_object();
-  w.key(json_key::cache::FONTS);
+  w.key(json_key::cache::kFonts);
   write_font_map(w, cache.fonts);
-  w.key(json_key::cache::FONTS_CACHED_AT);
+  w.key(json_key::cache::kFontsCachedAt);
   w.begin_object();
   for (const auto& [path, when] : cache.fonts_cached_at) {
     if (when.secs < 0) return std::nullopt;
     w.key(path);
     w.begin_object();
-    w.key(json_key::time::SECS);
+    w.key(json_key::time::kSecs);
     w.integer(static_cast<std::uint64_t>(when.secs));
-    w.key(json_key::time::NANOS);
+    w.key(json_key::time::kNanos);
     w.integer(when.nanos);
     w.end_object();
   }
   w.end_object();
-  w.key(json_key::cache::VERSION);
+  w.key(json_key::cache::kVersion);
   w.integer(cache.version);
-  w.key(json_key::cache::MODIFIED_AT);
+  w.key(json_key::cache::kModifiedAt);
   if (cache.modified_at) {
     w.integer(*cache.modified_at);
   } else {
     w.null();
   }
-  w.key(json_key::cache::MODIFIED_FONTS);
+  w.key(json_key::cache::kModifiedFonts);
   if (cache.modified_fonts) {
     write_font_map(w, *cache.modified_fonts);
   } else {
@@ -324,7 +324,7 @@ std::optional<std::string> write_cache_json(const Cache& cache) {
   }
   // Only where there is something to say, so that an empty catalogue reads as it always did.
   if (!cache.fonts_read_from.empty()) {
-    w.key(json_key::cache::FONTS_READ_FROM);
+    w.key(json_key::cache::kFontsReadFrom);
     w.begin_object();
     for (const auto& [path, read_from] : cache.fonts_read_from) {
       w.key(path);

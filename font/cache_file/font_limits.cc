@@ -17,12 +17,12 @@ namespace {
 
 // Keys, numbers and punctuation of one face or one axis stay well below these; a text takes at
 // most six bytes per byte once escaped (\u001f).
-constexpr std::size_t FACE_OVERHEAD_BYTES = 256;
-constexpr std::size_t AXIS_OVERHEAD_BYTES = 192;
-constexpr std::size_t ESCAPE_FACTOR = 6;
+constexpr std::size_t kFaceOverheadBytes = 256;
+constexpr std::size_t kAxisOverheadBytes = 192;
+constexpr std::size_t kEscapeFactor = 6;
 
 bool has_long_name(const FontInfo& face) {
-  const auto too_long = [](const std::string& text) { return text.size() > MAX_NAME_BYTES; };
+  const auto too_long = [](const std::string& text) { return text.size() > kMaxNameBytes; };
   if (too_long(face.family) || too_long(face.style) || too_long(face.postscript)) return true;
   if (!face.variation_axes) return false;
   for (const auto& axis : *face.variation_axes) {
@@ -33,13 +33,13 @@ bool has_long_name(const FontInfo& face) {
 
 // More than the faces can take as JSON, cheap to reckon.
 std::size_t json_bytes_bound(std::string_view path, const std::vector<FontInfo>& faces) {
-  std::size_t bytes = FACE_OVERHEAD_BYTES + ESCAPE_FACTOR * path.size();
+  std::size_t bytes = kFaceOverheadBytes + kEscapeFactor * path.size();
   for (const auto& face : faces) {
-    bytes += FACE_OVERHEAD_BYTES +
-             ESCAPE_FACTOR * (face.family.size() + face.style.size() + face.postscript.size());
+    bytes += kFaceOverheadBytes +
+             kEscapeFactor * (face.family.size() + face.style.size() + face.postscript.size());
     if (!face.variation_axes) continue;
     for (const auto& axis : *face.variation_axes) {
-      bytes += AXIS_OVERHEAD_BYTES + ESCAPE_FACTOR * (axis.tag.size() + axis.name.size());
+      bytes += kAxisOverheadBytes + kEscapeFactor * (axis.tag.size() + axis.name.size());
     }
   }
   return bytes;
@@ -50,11 +50,11 @@ std::size_t json_bytes_bound(std::string_view path, const std::vector<FontInfo>&
 std::string font_limit_text(FontLimit limit) {
   switch (limit) {
     case FontLimit::faces:
-      return fmt::format("more than {} faces", MAX_FACES_PER_FILE);
+      return fmt::format("more than {} faces", kMaxFacesPerFile);
     case FontLimit::name_bytes:
-      return fmt::format("a name longer than {} bytes", MAX_NAME_BYTES);
+      return fmt::format("a name longer than {} bytes", kMaxNameBytes);
     case FontLimit::json_bytes:
-      return fmt::format("more than {} bytes of catalogue text", MAX_JSON_BYTES_PER_FILE);
+      return fmt::format("more than {} bytes of catalogue text", kMaxJsonBytesPerFile);
     case FontLimit::none:
       break;
   }
@@ -62,13 +62,13 @@ std::string font_limit_text(FontLimit limit) {
 }
 
 FontLimit exceeded_font_limit(std::string_view path, const std::vector<FontInfo>& faces) {
-  if (faces.size() > MAX_FACES_PER_FILE) return FontLimit::faces;
+  if (faces.size() > kMaxFacesPerFile) return FontLimit::faces;
   for (const auto& face : faces) {
     if (has_long_name(face)) return FontLimit::name_bytes;
   }
-  if (json_bytes_bound(path, faces) <= MAX_JSON_BYTES_PER_FILE) return FontLimit::none;
+  if (json_bytes_bound(path, faces) <= kMaxJsonBytesPerFile) return FontLimit::none;
   // Only a file near the limit pays for writing its faces out.
-  return font_map_entry_json_bytes(path, faces) > MAX_JSON_BYTES_PER_FILE ? FontLimit::json_bytes
+  return font_map_entry_json_bytes(path, faces) > kMaxJsonBytesPerFile ? FontLimit::json_bytes
                                                                           : FontLimit::none;
 }
 
@@ -97,7 +97,7 @@ std::vector<std::string> drop_fonts_over_catalogue_bounds(FontMap& fonts) {
     bound += json_bytes_bound(path, file_faces);
   }
   std::vector<std::string> dropped;
-  if (faces <= MAX_CATALOGUE_FACES && bound <= MAX_CATALOGUE_JSON_BYTES) return dropped;
+  if (faces <= kMaxCatalogueFaces && bound <= kMaxCatalogueJsonBytes) return dropped;
   // Near the bounds by the quick reckoning: the exact sizes decide, largest file first (the
   // path breaks ties, so the same files go whatever the map's order).
   struct File {
@@ -115,11 +115,11 @@ std::vector<std::string> drop_fonts_over_catalogue_bounds(FontMap& fonts) {
     return a.bytes != b.bytes ? a.bytes > b.bytes : *a.path < *b.path;
   });
   for (const File& file : files) {
-    if (faces <= MAX_CATALOGUE_FACES && bytes <= MAX_CATALOGUE_JSON_BYTES) break;
+    if (faces <= kMaxCatalogueFaces && bytes <= kMaxCatalogueJsonBytes) break;
     const auto found = fonts.find(*file.path);
     log()->warn("[fonts] font file left out of the catalogue, which would go past {} bytes or {} faces "
                 "with it ({} bytes, {} faces): {}",
-                MAX_CATALOGUE_JSON_BYTES, MAX_CATALOGUE_FACES, file.bytes, found->second.size(),
+                kMaxCatalogueJsonBytes, kMaxCatalogueFaces, file.bytes, found->second.size(),
                 base::quoted(*file.path));
     faces -= found->second.size();
     bytes -= file.bytes;

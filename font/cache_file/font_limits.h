@@ -17,17 +17,17 @@
 namespace font_lib {
 
 // The parser stops reading a file at one record past this.
-inline constexpr std::size_t MAX_FACES_PER_FILE = bindings::kMaxRecordsPerFile;
+inline constexpr std::size_t kMaxFacesPerFile = bindings::kMaxRecordsPerFile;
 // Each of a face's texts: family, style, PostScript name, and each axis tag and name.
-inline constexpr std::size_t MAX_NAME_BYTES = 2048;
+inline constexpr std::size_t kMaxNameBytes = 2048;
 // The faces of one file as the catalogue writes them.
-inline constexpr std::size_t MAX_JSON_BYTES_PER_FILE = std::size_t{4} << 20;
+inline constexpr std::size_t kMaxJsonBytesPerFile = std::size_t{4} << 20;
 
 // The whole catalogue, as getFonts writes it: far above the largest real libraries (a designer's
 // hundred thousand faces come to some 30 MB), far below what a JavaScript string can hold
 // (about 512 MB), which a few hundred crafted files just under the per-file limits would pass.
-inline constexpr std::size_t MAX_CATALOGUE_JSON_BYTES = std::size_t{64} << 20;
-inline constexpr std::size_t MAX_CATALOGUE_FACES = 300'000;
+inline constexpr std::size_t kMaxCatalogueJsonBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxCatalogueFaces = 300'000;
 
 enum class FontLimit : std::uint8_t { none, faces, name_bytes, json_bytes };
 

@@ -16,9 +16,9 @@ namespace font_lib {
 namespace {
 
 // The names base::replace_file gives its temporaries: six of these after the prefix.
-constexpr std::string_view TEMPORARY_ALPHABET =
+constexpr std::string_view kTemporaryAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t TEMPORARY_SUFFIX_LENGTH = 6;
+constexpr std::size_t kTemporarySuffixLength = 6;
 
 struct Folder {
   DIR* dir;
@@ -42,9 +42,9 @@ std::size_t remove_stale_temporaries(const std::string& path, std::chrono::secon
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   const auto ours = [&](std::string_view name) {
-    if (name.size() != prefix.size() + TEMPORARY_SUFFIX_LENGTH || !name.starts_with(prefix)) return false;
+    if (name.size() != prefix.size() + kTemporarySuffixLength || !name.starts_with(prefix)) return false;
     name.remove_prefix(prefix.size());
-    return name.find_first_not_of(TEMPORARY_ALPHABET) == std::string_view::npos;
+    return name.find_first_not_of(kTemporaryAlphabet) == std::string_view::npos;
   };
   std::size_t removed = 0;
   while (const dirent* entry = ::readdir(listing.dir)) {

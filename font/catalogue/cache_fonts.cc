@@ -46,14 +46,14 @@ namespace {
 
 // Room in an answer besides the files' own text: the braces, and a file or two above the limit
 // that the catalogue then leaves out with a warning.
-constexpr std::size_t ANSWER_SLACK_BYTES = std::size_t{64} << 10;
+constexpr std::size_t kAnswerSlackBytes = std::size_t{64} << 10;
 
 // A clean answer about `paths` files cannot be longer than that many files at their limit, nor
 // longer than the whole catalogue may be; an agent that writes more is broken, and its answer is
 // dropped instead of filling memory until the time limit.
 std::size_t answer_cap(std::size_t paths) {
-  const std::size_t files = std::min(paths, MAX_CATALOGUE_JSON_BYTES / MAX_JSON_BYTES_PER_FILE);
-  return std::min(files * MAX_JSON_BYTES_PER_FILE, MAX_CATALOGUE_JSON_BYTES) + ANSWER_SLACK_BYTES;
+  const std::size_t files = std::min(paths, kMaxCatalogueJsonBytes / kMaxJsonBytesPerFile);
+  return std::min(files * kMaxJsonBytesPerFile, kMaxCatalogueJsonBytes) + kAnswerSlackBytes;
 }
 
 // ["a", "b"], the way a list of paths appears in messages.
@@ -80,9 +80,9 @@ std::string describe_status(int wait_status) {
 // The agent's own reports on standard error (a file it left out and why, a file that took more
 // memory than it may have) begin with this; they go to the log. Anything else there (the
 // parser's diagnostics, a crash's last words) is not for the app's log.
-constexpr std::string_view AGENT_REPORT = agent_protocol::REPORT_PREFIX;
-constexpr std::size_t KEPT_MESSAGE_BYTES = std::size_t{64} << 10;
-constexpr std::size_t LOGGED_REPORTS = 20;
+constexpr std::string_view kAgentReport = agent_protocol::kReportPrefix;
+constexpr std::size_t kKeptMessageBytes = std::size_t{64} << 10;
+constexpr std::size_t kLoggedReports = 20;
 
 // A line of the agent's with its control characters written out, so that it cannot pass for
 // lines of ours.
@@ -106,13 +106,13 @@ void log_agent_reports(std::string_view text) {
     const std::size_t end = std::min(text.find('\n'), text.size());
     const std::string_view line = text.substr(0, end);
     text.remove_prefix(std::min(end + 1, text.size()));
-    if (!line.starts_with(AGENT_REPORT)) continue;
-    if (logged == LOGGED_REPORTS) {
+    if (!line.starts_with(kAgentReport)) continue;
+    if (logged == kLoggedReports) {
       ++more;
       continue;
     }
     ++logged;
-    log()->warn("[fonts] font agent: {}", printable(line.substr(AGENT_REPORT.size())));
+    log()->warn("[fonts] font agent: {}", printable(line.substr(kAgentReport.size())));
   }
   if (more > 0) log()->warn("[fonts] font agent: {} more report(s) left out", more);
 }
@@ -146,7 +146,7 @@ Run ask_agent(const AgentCommand& base, const std::vector<std::string>& paths) {
   const auto limit = agent_time_limit(paths.size());
   const std::size_t cap = answer_cap(paths.size());
   const ChildOutput run =
-      run_child(command.argv(), write_text_list_json(paths), limit, {cap, KEPT_MESSAGE_BYTES});
+      run_child(command.argv(), write_text_list_json(paths), limit, {cap, kKeptMessageBytes});
   log_agent_reports(run.err);
   if (run.start_error) {
     log()->warn("[fonts] failed to start the font agent: {}", debug_system_error(run.start_error));
@@ -209,13 +209,13 @@ class Collection {
       return;
     }
     std::vector<std::string> left = paths;
-    if (paths.size() >= FONT_BATCH_SIZE) {
+    if (paths.size() >= kFontBatchSize) {
       left = take(ask(paths), paths);
       if (left.empty() || gave_up_) return;
     }
-    log()->info("[fonts] trying in batches of {}...", FONT_BATCH_SIZE);
-    for (std::size_t start = 0; start < left.size() && !gave_up_; start += FONT_BATCH_SIZE) {
-      const std::size_t end = std::min(left.size(), start + FONT_BATCH_SIZE);
+    log()->info("[fonts] trying in batches of {}...", kFontBatchSize);
+    for (std::size_t start = 0; start < left.size() && !gave_up_; start += kFontBatchSize) {
+      const std::size_t end = std::min(left.size(), start + kFontBatchSize);
       const std::vector<std::string> batch(left.begin() + static_cast<std::ptrdiff_t>(start),
                                            left.begin() + static_cast<std::ptrdiff_t>(end));
       // Files before this batch whose run is over: the whole list's answers, the earlier batches.
@@ -286,7 +286,7 @@ class Collection {
       // Alone, the file's own text went past its limit: a file over the limits.
       log()->warn("[fonts] font file left out of the catalogue, it has more than {} bytes of "
                   "catalogue text: {}",
-                  MAX_JSON_BYTES_PER_FILE, base::quoted(path));
+                  kMaxJsonBytesPerFile, base::quoted(path));
       answered.insert_or_assign(path, std::vector<FontInfo>{});
       return;
     }
@@ -323,7 +323,7 @@ class Collection {
 
 // File systems take status times from a coarse clock, up to one kernel tick (10 ms at the
 // coarsest) behind the precise clock that stamps are read from; a margin on top.
-constexpr std::chrono::milliseconds FILE_CLOCK_TICK{20};
+constexpr std::chrono::milliseconds kFileClockTick{20};
 
 std::optional<std::chrono::nanoseconds> since_epoch(const std::optional<base::FileStamp>& stamp) {
   // Far-off times (a broken clock) are left out rather than overflow nanoseconds.
@@ -341,10 +341,10 @@ CacheTime collection_stamp(const std::vector<std::optional<base::FileStamp>>& fi
   for (const auto& file : files) {
     if (const auto time = since_epoch(file)) newest = std::max(newest, *time);
   }
-  const nanoseconds wait = newest + FILE_CLOCK_TICK -
+  const nanoseconds wait = newest + kFileClockTick -
                            std::chrono::system_clock::now().time_since_epoch();
-  if (wait > nanoseconds::zero() && wait <= 2 * FILE_CLOCK_TICK) std::this_thread::sleep_for(wait);
-  return CacheTime(std::chrono::system_clock::now().time_since_epoch() - FILE_CLOCK_TICK);
+  if (wait > nanoseconds::zero() && wait <= 2 * kFileClockTick) std::this_thread::sleep_for(wait);
+  return CacheTime(std::chrono::system_clock::now().time_since_epoch() - kFileClockTick);
 }
 
 }  // namespace

@@ -24,15 +24,15 @@
 
 namespace font_lib {
 
-constexpr std::string_view EXCLUDED_VENDOR_MARKER_VALUE = VEXLO_EXCLUDED_VENDOR_MARKER;
+constexpr std::string_view kExcludedVendorMarkerValue = VEXLO_EXCLUDED_VENDOR_MARKER;
 // An empty marker would be contained in every path and hide every change.
-static_assert(!EXCLUDED_VENDOR_MARKER_VALUE.empty());
-const std::string_view EXCLUDED_VENDOR_MARKER = EXCLUDED_VENDOR_MARKER_VALUE;
+static_assert(!kExcludedVendorMarkerValue.empty());
+const std::string_view EXCLUDED_VENDOR_MARKER = kExcludedVendorMarkerValue;
 
 namespace {
 
-constexpr std::string_view SUPPLEMENTAL_FONTS = "/System/Library/Fonts/Supplemental";
-constexpr std::string_view DOWNLOADED_ASSETS = "/System/Library/AssetsV2";
+constexpr std::string_view kSupplementalFonts = "/System/Library/Fonts/Supplemental";
+constexpr std::string_view kDownloadedAssets = "/System/Library/AssetsV2";
 
 // Whether a file whose status time is `file` changed after `stamp`, a time of the system clock
 // taken before its metadata was last collected (or the file's own earlier time, when it changed
@@ -58,8 +58,8 @@ std::vector<std::optional<base::FileStamp>> file_stamps(const std::vector<std::s
   const auto query = [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) stamps[i] = base::file_stamp(paths[i]);
   };
-  constexpr std::size_t SHARED_FROM = 2048;
-  if (paths.size() < SHARED_FROM || std::thread::hardware_concurrency() < 2) {
+  constexpr std::size_t kSharedFrom = 2048;
+  if (paths.size() < kSharedFrom || std::thread::hardware_concurrency() < 2) {
     query(0, paths.size());
     return stamps;
   }
@@ -81,7 +81,7 @@ std::optional<std::int64_t> seconds_now() {
 }  // namespace
 
 bool is_reported_as_modified(std::string_view path) {
-  return !path.starts_with(SUPPLEMENTAL_FONTS) && !path.starts_with(DOWNLOADED_ASSETS) &&
+  return !path.starts_with(kSupplementalFonts) && !path.starts_with(kDownloadedAssets) &&
          path.find(EXCLUDED_VENDOR_MARKER) == std::string_view::npos;
 }
 

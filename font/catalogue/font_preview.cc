@@ -36,9 +36,9 @@ namespace {
 // A family name set in outlines is a few kilobytes per glyph even in a detailed CJK face, so a
 // real name stays far below this; a font made to draw megabytes of outlines for its name is
 // refused instead of filling memory and the app's window.
-constexpr std::size_t MAX_SVG_BYTES = std::size_t{4} << 20;
+constexpr std::size_t kMaxSvgBytes = std::size_t{4} << 20;
 // The start of a runaway message is message enough.
-constexpr std::size_t MAX_MESSAGE_BYTES = std::size_t{1} << 20;
+constexpr std::size_t kMaxMessageBytes = std::size_t{1} << 20;
 
 bool is_blank(std::string_view text) {
   for (const std::uint32_t c : base::decode_utf8(text)) {
@@ -54,7 +54,7 @@ Unexpected svg_failure(std::string message, std::optional<std::error_code> cause
 }
 
 Unexpected too_large() {
-  return svg_failure("process returned an SVG of more than " + std::to_string(MAX_SVG_BYTES) + " bytes");
+  return svg_failure("process returned an SVG of more than " + std::to_string(kMaxSvgBytes) + " bytes");
 }
 
 Unexpected agent_failure(std::string what, std::error_code cause) {
@@ -147,13 +147,13 @@ std::optional<PreviewRun> ask_resident(const AgentCommand& command, const FileSt
   if (agent.child.running() && agent.running != program) agent.child.stop();
   if (!agent.child.running()) {
     const ResidentChild::Start started =
-        agent.child.start({command.program, std::string(agent_protocol::SERVE_MODE)}, agent_protocol::SERVE_GREETING,
+        agent.child.start({command.program, std::string(agent_protocol::kServeMode)}, agent_protocol::kServeGreeting,
                           limit);
     if (started.refused || started.timed_out) agent.refused = program;
     if (!agent.child.running()) return std::nullopt;
     agent.running = program;
   }
-  const std::size_t cap = MAX_SVG_BYTES + MAX_MESSAGE_BYTES + 64;
+  const std::size_t cap = kMaxSvgBytes + kMaxMessageBytes + 64;
   ResidentChild::Exchange exchange =
       agent.child.exchange(agent_protocol::encode_serve_request(request), limit, serve_reply_size, cap);
   PreviewRun run;
@@ -193,7 +193,7 @@ Outcome ask_agent(AgentCommand command, const std::optional<FileStamp>& program,
   if (program) {
     if (auto run = ask_resident(command, *program, {face_hint, command.args}, limit)) return interpret(*run, limit);
   }
-  return interpret({run_child(command.argv(), "", limit, {MAX_SVG_BYTES, MAX_MESSAGE_BYTES}), false}, limit);
+  return interpret({run_child(command.argv(), "", limit, {kMaxSvgBytes, kMaxMessageBytes}), false}, limit);
 }
 
 // A request's key: a digest of the file and of everything handed to the renderer, so that a key
@@ -217,11 +217,11 @@ class RequestDigest {
  private:
   void add_byte(unsigned char byte) {
     hash_ ^= byte;
-    hash_ *= PRIME;
+    hash_ *= kPrime;
   }
   // GCC and Clang's 128-bit integer, which -Wpedantic would flag.
   __extension__ typedef unsigned __int128 Wide;
-  static constexpr Wide PRIME = (static_cast<Wide>(1) << 88U) + 0x13BU;
+  static constexpr Wide kPrime = (static_cast<Wide>(1) << 88U) + 0x13BU;
   Wide hash_ = (static_cast<Wide>(0x6C62272E07BB0142ULL) << 64U) + 0x62B821756295C58DULL;
 };
 
@@ -231,8 +231,8 @@ class RequestDigest {
 class FailedPreviews {
  public:
   using Stamps = std::pair<FileStamp, FileStamp>;  // the file's and the agent's
-  static constexpr std::size_t MAX_ENTRIES = 1024;
-  static constexpr std::size_t MAX_KEPT_MESSAGE_BYTES = 4096;
+  static constexpr std::size_t kMaxEntries = 1024;
+  static constexpr std::size_t kMaxKeptMessageBytes = 4096;
 
   std::optional<FontError> find(const RequestKey& key, const Stamps& stamp) {
     const std::lock_guard lock(mutex_);
@@ -246,12 +246,12 @@ class FailedPreviews {
   void remember(const RequestKey& key, const Stamps& stamp, const FontError& error) {
     FontError kept = error;
     if (error.kind() == FontErrorKind::FailedToGenerateSvg &&
-        error.error().message.size() > MAX_KEPT_MESSAGE_BYTES) {
+        error.error().message.size() > kMaxKeptMessageBytes) {
       kept = FontError::failed_to_generate_svg(
-          {base::utf8_lossy(error.error().message.substr(0, MAX_KEPT_MESSAGE_BYTES)), error.error().cause});
+          {base::utf8_lossy(error.error().message.substr(0, kMaxKeptMessageBytes)), error.error().cause});
     }
     const std::lock_guard lock(mutex_);
-    if (failures_.size() >= MAX_ENTRIES) failures_.clear();
+    if (failures_.size() >= kMaxEntries) failures_.clear();
     failures_.insert_or_assign(key, std::pair{stamp, std::move(kept)});
   }
 
@@ -292,7 +292,7 @@ base::Result<std::string, FontError> generate_svg_unsanitized(const PreviewReque
                         request.family.value_or(""), request.style.value_or(""), std::string());
   // The same error as the agent's: its message is what the agent would write to standard error.
   if (!result) return svg_failure(base::utf8_lossy(std::string(bindings::previewFailureMessage(result.error()))));
-  if (result->size() > MAX_SVG_BYTES) return too_large();
+  if (result->size() > kMaxSvgBytes) return too_large();
   return std::move(*result);
 }
 
@@ -345,10 +345,10 @@ Outcome ask_agent_twice(const AgentCommand& command, const std::optional<FileSta
   Outcome outcome = ask_agent(command, program, request, face_hint);
   if (outcome.failure != Failure::Crash) return outcome;
   // The resident agent is gone by now (stopped at its limit or dead): the next run has a fresh one.
-  constexpr std::size_t LOGGED_MESSAGE_BYTES = 200;
+  constexpr std::size_t kLoggedMessageBytes = 200;
   log()->warn("[fonts] preview of {} failed in the font agent ({}); asking a fresh agent once more",
               base::quoted(request.path),
-              base::quoted(base::utf8_lossy(outcome.svg.error().error().message.substr(0, LOGGED_MESSAGE_BYTES))));
+              base::quoted(base::utf8_lossy(outcome.svg.error().error().message.substr(0, kLoggedMessageBytes))));
   return ask_agent(command, program, request, face_hint);
 }
 

@@ -14,7 +14,7 @@ namespace font_lib::fonts_mac {
 
 namespace {
 
-constexpr std::string_view RESOURCE_FORK = "/..namedfork/rsrc";
+constexpr std::string_view kResourceFork = "/..namedfork/rsrc";
 
 // Letters and numbers by their Unicode general category; PostScript names are ASCII in practice,
 // but a name handed in from outside may be anything.
@@ -89,11 +89,11 @@ std::vector<std::string> font_file_candidates(const std::string& path,
     // A name of punctuation only abbreviates to nothing, which would name the folder's own fork.
     const std::string abbreviation = abbreviate_postscript_name(*postscript);
     if (!abbreviation.empty()) {
-      candidates.push_back(*folder + abbreviation + std::string(RESOURCE_FORK));
+      candidates.push_back(*folder + abbreviation + std::string(kResourceFork));
     }
   }
   // The empty path would turn this into a path at the root.
-  if (!path.empty()) candidates.push_back(path + std::string(RESOURCE_FORK));
+  if (!path.empty()) candidates.push_back(path + std::string(kResourceFork));
   return candidates;
 }
 

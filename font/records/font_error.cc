@@ -9,7 +9,7 @@ namespace font_lib {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> KIND_NAMES = {
+constexpr std::array<std::string_view, 4> kKindNames = {
     "InvalidPathParameter", "FailedToCorrectPath", "SpawnFailure", "FailedToGenerateSvg",
 };
 
@@ -63,7 +63,7 @@ std::string FontError::display() const {
 }
 
 std::string_view FontError::kind_name() const noexcept {
-  return KIND_NAMES[static_cast<std::size_t>(kind_)];
+  return kKindNames[static_cast<std::size_t>(kind_)];
 }
 
 std::string FontError::debug() const {

@@ -8,13 +8,13 @@ namespace font_lib {
 namespace {
 
 std::shared_ptr<spdlog::logger> get_or_register() {
-  if (auto existing = spdlog::get(LOG_TARGET)) return existing;
-  auto created = std::make_shared<spdlog::logger>(LOG_TARGET);
+  if (auto existing = spdlog::get(kLogTarget)) return existing;
+  auto created = std::make_shared<spdlog::logger>(kLogTarget);
   try {
     spdlog::register_logger(created);
   } catch (const spdlog::spdlog_ex&) {
     // Another thread registered the name between the lookup and here; use theirs.
-    if (auto existing = spdlog::get(LOG_TARGET)) return existing;
+    if (auto existing = spdlog::get(kLogTarget)) return existing;
   }
   return created;
 }

@@ -8,9 +8,9 @@
 
 namespace font_lib {
 
-inline constexpr const char* LOG_TARGET = "vexlo_font_lib";
+inline constexpr const char* kLogTarget = "vexlo_font_lib";
 
-// The logger registered under LOG_TARGET; registered on first use unless someone already did.
+// The logger registered under kLogTarget; registered on first use unless someone already did.
 [[nodiscard]] const std::shared_ptr<spdlog::logger>& log();
 
 }  // namespace font_lib

@@ -21,11 +21,11 @@ void throw_internal_error(napi_env env, const std::optional<std::string>& text) 
     napi_value dropped = nullptr;
     static_cast<void>(host.napi_get_and_clear_last_exception(env, &dropped));
   }
-  std::string message(INTERNAL_ERROR_PHRASE);
+  std::string message(kInternalErrorPhrase);
   if (text) message.append(": ").append(*text);
   napi_value js_message = nullptr;
   napi_value error = nullptr;
-  if (message.size() <= MAX_STRING_BYTES &&
+  if (message.size() <= kMaxStringBytes &&
       host.napi_create_string_utf8(env, message.data(), message.size(), &js_message) == napi_ok &&
       host.napi_create_error(env, nullptr, js_message, &error) == napi_ok) {
     static_cast<void>(host.napi_throw(env, error));

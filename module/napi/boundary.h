@@ -1,7 +1,7 @@
 // The catching boundary of the synchronous exported functions. The host calls `synchronous<F>`;
 // F sees plain C++ through the readers and value makers, and whatever it throws stops here:
 // a JavaScript exception it raised is left pending for the host, and an internal failure becomes
-// an Error with INTERNAL_ERROR_PHRASE.
+// an Error with kInternalErrorPhrase.
 #pragma once
 
 #include <node_api.h>
@@ -12,7 +12,7 @@
 
 namespace desktop_native::napi {
 
-inline constexpr std::string_view INTERNAL_ERROR_PHRASE =
+inline constexpr std::string_view kInternalErrorPhrase =
     "an internal error occurred in the desktop_native module";
 
 using SynchronousFunction = napi_value (*)(CallContext& call);

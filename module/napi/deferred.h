@@ -1,7 +1,7 @@
 // The settling side of a promise made by the module.
 //
 // Settling gives the handle up to the host, which frees it. A Deferred destroyed while it still
-// holds its handle sends it to be rejected with an Error saying DROPPED_MESSAGE on the JavaScript
+// holds its handle sends it to be rejected with an Error saying kDroppedMessage on the JavaScript
 // thread (see dropped_promises.h), so that no promise of the module stays pending for ever. A
 // Deferred is made, settled and destroyed on the JavaScript thread of its environment; only the
 // work that decides its fate may run elsewhere.

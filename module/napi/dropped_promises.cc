@@ -21,7 +21,7 @@ struct DropQueue {
   bool closed = false;
 };
 
-constexpr const char* RESOURCE_NAME = "desktop_native::dropped_deferred";
+constexpr const char* kResourceName = "desktop_native::dropped_deferred";
 
 void delete_queue(napi_env /*env*/, void* data, void* /*hint*/) {
   delete static_cast<DropQueue*>(data);
@@ -39,7 +39,7 @@ void reject_dropped(napi_env env, napi_value /*callback*/, void* /*context*/, vo
   if (env == nullptr) return;
   settle_promise(
       env, Deferred::adopt(env, handle), std::nullopt,
-      [](napi_env settling_env) -> napi_value { throw_error(settling_env, DROPPED_MESSAGE); });
+      [](napi_env settling_env) -> napi_value { throw_error(settling_env, kDroppedMessage); });
 }
 
 DropQueue* find_queue(napi_env env) {
@@ -63,7 +63,7 @@ void ensure_drop_queue(napi_env env) {
   // No JavaScript function: reject_dropped does the work, with the environment it is given.
   check_status(env,
                host.napi_create_threadsafe_function(
-                   env, nullptr, nullptr, make_string(env, RESOURCE_NAME), 0, 1, queue,
+                   env, nullptr, nullptr, make_string(env, kResourceName), 0, 1, queue,
                    function_closed, nullptr, reject_dropped, &queue->function),
                "napi_create_threadsafe_function");
   check_status(env, host.napi_unref_threadsafe_function(env, queue->function),

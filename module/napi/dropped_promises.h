@@ -2,7 +2,7 @@
 //
 // Each environment gets, with its first promise, a thread-safe function kept in its instance data,
 // through which a dropped deferred is rejected on the environment's JavaScript thread with an Error
-// whose message is DROPPED_MESSAGE. The function is unref'd so that it never keeps the event loop
+// whose message is kDroppedMessage. The function is unref'd so that it never keeps the event loop
 // alive: a rejection queued while nothing else keeps the loop running is lost with the process.
 #pragma once
 
@@ -12,7 +12,7 @@
 
 namespace desktop_native::napi {
 
-inline constexpr std::string_view DROPPED_MESSAGE =
+inline constexpr std::string_view kDroppedMessage =
     "the pending result of a desktop_native call was dropped without being settled";
 
 // Makes the environment's thread-safe function unless it exists. JavaScript thread only.

@@ -92,11 +92,11 @@ void check_version(napi_env env) {
     std::fprintf(stderr, "desktop_native: napi_get_version failed; this host cannot run the module\n");
     std::abort();
   }
-  if (version < MINIMUM_VERSION) {
+  if (version < kMinimumVersion) {
     std::fprintf(stderr,
                  "desktop_native: warning: the module needs Node-API version %u or later, the host "
                  "has %u\n",
-                 MINIMUM_VERSION, static_cast<unsigned>(version));
+                 kMinimumVersion, static_cast<unsigned>(version));
   }
 }
 

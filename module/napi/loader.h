@@ -74,7 +74,7 @@ struct OptionalFunctions {
 };
 
 // The oldest Node-API version whose functions the module relies on.
-inline constexpr unsigned MINIMUM_VERSION = 8;
+inline constexpr unsigned kMinimumVersion = 8;
 
 // Looks the functions up on the first call in the process and checks the host's version; later
 // calls, from other JavaScript environments, return at once.

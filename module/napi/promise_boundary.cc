@@ -23,14 +23,14 @@ napi_value make_failure_external(napi_env env, const InternalFailure& failure) {
   check_status(env, host.napi_create_external(env, copy.get(), delete_failure, nullptr, &external),
                "napi_create_external");
   static_cast<void>(copy.release());
-  check_status(env, host.napi_type_tag_object(env, external, &INTERNAL_FAILURE_TAG),
+  check_status(env, host.napi_type_tag_object(env, external, &kInternalFailureTag),
                "napi_type_tag_object");
   return external;
 }
 
 napi_value make_panic(napi_env env, const InternalFailure& failure) {
   if (failure.text()) return make_error(env, *failure.text());
-  napi_value panic = make_error(env, UNKNOWN_PANIC_MESSAGE);
+  napi_value panic = make_error(env, kUnknownPanicMessage);
   set_property(env, panic, "cause", make_failure_external(env, failure));
   return panic;
 }
@@ -38,7 +38,7 @@ napi_value make_panic(napi_env env, const InternalFailure& failure) {
 napi_value make_settling_failure_error(napi_env env, const InternalFailure& failure,
                                        std::optional<napi_value> exception) {
   napi_value error =
-      make_error(env, exception ? SETTLING_FAILURE_WITH_EXCEPTION_PHRASE : SETTLING_FAILURE_PHRASE);
+      make_error(env, exception ? kSettlingFailureWithExceptionPhrase : kSettlingFailurePhrase);
   set_property(env, error, "panic", make_panic(env, failure));
   if (exception) set_property(env, error, "cause", *exception);
   return error;
@@ -59,7 +59,7 @@ std::optional<napi_value> take_pending_exception(napi_env env) {
 // vanish without a trace.
 void give_up(Deferred& deferred, const std::optional<InternalFailure>& failure) noexcept {
   if (failure) {
-    const std::string text = failure->text().value_or(std::string(UNKNOWN_PANIC_MESSAGE));
+    const std::string text = failure->text().value_or(std::string(kUnknownPanicMessage));
     napi::host().napi_fatal_error("desktop_native", NAPI_AUTO_LENGTH, text.c_str(),
                                       text.size());
   }

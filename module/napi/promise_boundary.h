@@ -2,9 +2,9 @@
 //
 // `settle` gives the value to resolve with; a JavaScript exception it throws (napi::throw_error)
 // rejects the promise with that very exception. An internal failure, kept from a worker thread or
-// raised while settling, rejects it with an Error saying SETTLING_FAILURE_PHRASE whose property
+// raised while settling, rejects it with an Error saying kSettlingFailurePhrase whose property
 // "panic" is an Error with the failure's text (or "Unknown panic", with the failure itself as its
-// "cause": an external tagged with INTERNAL_FAILURE_TAG). A JavaScript exception pending beside an
+// "cause": an external tagged with kInternalFailureTag). A JavaScript exception pending beside an
 // internal failure becomes the outer Error's "cause", and its message says both happened.
 //
 // When the host can no longer run JavaScript (its environment is shutting down) nothing is settled:
@@ -23,15 +23,15 @@
 
 namespace desktop_native::napi {
 
-inline constexpr std::string_view SETTLING_FAILURE_PHRASE =
+inline constexpr std::string_view kSettlingFailurePhrase =
     "an internal failure occurred in the desktop_native module while the promise was being settled";
-inline constexpr std::string_view SETTLING_FAILURE_WITH_EXCEPTION_PHRASE =
+inline constexpr std::string_view kSettlingFailureWithExceptionPhrase =
     "an internal failure occurred in the desktop_native module while the promise was being "
     "settled, and a JavaScript exception was thrown as well";
-inline constexpr std::string_view UNKNOWN_PANIC_MESSAGE = "Unknown panic";
+inline constexpr std::string_view kUnknownPanicMessage = "Unknown panic";
 
 // Marks the external that carries a failure without text, for napi_check_object_type_tag.
-inline constexpr napi_type_tag INTERNAL_FAILURE_TAG = {0x6465736b'746f705fULL,
+inline constexpr napi_type_tag kInternalFailureTag = {0x6465736b'746f705fULL,
                                                        0x6661696c'75726531ULL};
 
 namespace detail {

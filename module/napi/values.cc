@@ -9,7 +9,7 @@
 namespace desktop_native::napi {
 
 napi_value make_string(napi_env env, std::string_view text) {
-  if (text.size() > MAX_STRING_BYTES) {
+  if (text.size() > kMaxStringBytes) {
     raise_internal_failure("a string of " + std::to_string(text.size()) +
                            " bytes is too long to hand to JavaScript");
   }

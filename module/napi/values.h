@@ -9,7 +9,7 @@
 namespace desktop_native::napi {
 
 // The longest text handed to the host as one string; longer results are internal failures.
-inline constexpr std::size_t MAX_STRING_BYTES = 2'147'483'646;
+inline constexpr std::size_t kMaxStringBytes = 2'147'483'646;
 
 [[nodiscard]] napi_value make_string(napi_env env, std::string_view text);
 [[nodiscard]] napi_value make_number(napi_env env, double number);

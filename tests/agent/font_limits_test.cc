@@ -38,17 +38,17 @@ TEST(FontLimits, FirstLimitAFileGoesOver) {
       {"a large real family", std::vector<FontInfo>(400, face_with(40, 16)), FontLimit::none},
       {"every limit reached, none passed",
        [] {
-         std::vector<FontInfo> faces(MAX_FACES_PER_FILE - 1, face_with(8));
-         faces.push_back(face_with(MAX_NAME_BYTES, 1, MAX_NAME_BYTES));
+         std::vector<FontInfo> faces(kMaxFacesPerFile - 1, face_with(8));
+         faces.push_back(face_with(kMaxNameBytes, 1, kMaxNameBytes));
          return faces;
        }(),
        FontLimit::none},
-      {"one face too many", std::vector<FontInfo>(MAX_FACES_PER_FILE + 1, face_with(8)), FontLimit::faces},
-      {"a family one byte too long", {face_with(8), face_with(MAX_NAME_BYTES + 1)}, FontLimit::name_bytes},
-      {"an axis name one byte too long", {face_with(8, 2, MAX_NAME_BYTES + 1)}, FontLimit::name_bytes},
+      {"one face too many", std::vector<FontInfo>(kMaxFacesPerFile + 1, face_with(8)), FontLimit::faces},
+      {"a family one byte too long", {face_with(8), face_with(kMaxNameBytes + 1)}, FontLimit::name_bytes},
+      {"an axis name one byte too long", {face_with(8, 2, kMaxNameBytes + 1)}, FontLimit::name_bytes},
       // Near the limit by the quick reckoning, below it once written.
       {"three megabytes of names", std::vector<FontInfo>(1000, face_with(1000)), FontLimit::none},
-      {"six megabytes of names", std::vector<FontInfo>(MAX_FACES_PER_FILE, face_with(1000)), FontLimit::json_bytes},
+      {"six megabytes of names", std::vector<FontInfo>(kMaxFacesPerFile, face_with(1000)), FontLimit::json_bytes},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(exceeded_font_limit("/fonts/a.ttf", c.faces), c.expected) << c.what;

@@ -194,7 +194,7 @@ TEST(HostileCacheFile, CatalogueOverItsBoundLosesItsLargestFiles) {
   font_lib::FontInfo bloated = cache.fonts.at(paths[0]).front();
   bloated.family = std::string(12'000, 'F');
   cache.fonts[paths[0]].assign(2000 * 3, bloated);
-  ASSERT_GT(font_lib::catalogue_json_bytes(cache.fonts), font_lib::MAX_CATALOGUE_JSON_BYTES);
+  ASSERT_GT(font_lib::catalogue_json_bytes(cache.fonts), font_lib::kMaxCatalogueJsonBytes);
   write_text(env.cache_file(), font_lib::write_cache_json(cache).value());
 
   const std::size_t runs_before = env.requests().size();

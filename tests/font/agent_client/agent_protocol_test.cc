@@ -24,7 +24,7 @@ TEST(AgentProtocol, PreviewArgumentsReadBackAsTheSameRequest) {
   };
   for (const PreviewRequest& request : requests) {
     const std::vector<std::string> args = preview_arguments(request);
-    ASSERT_EQ(args.front(), PREVIEW_MODE);
+    ASSERT_EQ(args.front(), kPreviewMode);
     const auto parsed = parse_preview_arguments(views(args));
     ASSERT_TRUE(parsed.has_value()) << parsed.error();
     EXPECT_EQ(parsed->path, request.path);
