@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -352,82 +355,62 @@ bool read_list(od::value value, std::vector<T>& out, ReadItem&& read_item) {
   return true;
 }
 
-enum class AxisKey : std::uint8_t { Tag, Name, Value, Min, Max, Default, Hidden };
+bool read_value(od::value value, std::string& out, Canonical* canonical) {
+  return read_string(value, out, canonical);
+}
+bool read_value(od::value value, float& out, Canonical* canonical) {
+  return read_float(value, out, canonical);
+}
+bool read_value(od::value value, bool& out, Canonical*) { return read_bool(value, out); }
+template <class Integer>
+  requires std::is_integral_v<Integer>
+bool read_value(od::value value, Integer& out, Canonical* canonical) {
+  return read_integer(value, out, canonical);
+}
+bool read_value(od::value value, std::optional<std::vector<FontVariationAxisInfo>>& out,
+                Canonical* canonical);
 
-constexpr std::array<Member<AxisKey>, 7> kAxisMembers = {{
-    {json_key::axis::kTag, AxisKey::Tag},
-    {json_key::axis::kName, AxisKey::Name},
-    {json_key::axis::kValue, AxisKey::Value},
-    {json_key::axis::kMin, AxisKey::Min},
-    {json_key::axis::kMax, AxisKey::Max},
-    {json_key::axis::kDefault, AxisKey::Default},
-    {json_key::axis::kHidden, AxisKey::Hidden},
-}};
+// The members a record's field table lists, numbered in the table's order.
+template <class... Field>
+constexpr auto members_of(const std::tuple<Field...>& fields) {
+  return std::apply([](const auto&... field) {
+    std::size_t index = 0;
+    return std::array<Member<std::size_t>, sizeof...(Field)>{
+        Member<std::size_t>{field.key, index++, field.required}...};
+  }, fields);
+}
 
-bool read_axis(od::value value, FontVariationAxisInfo& axis, Canonical* canonical) {
-  return read_record(value, kAxisMembers, [&](AxisKey key, od::value member) {
-    switch (key) {
-      case AxisKey::Tag: return read_string(member, axis.tag, canonical);
-      case AxisKey::Name: return read_string(member, axis.name, canonical);
-      case AxisKey::Value: return read_float(member, axis.value, canonical);
-      case AxisKey::Min: return read_float(member, axis.min, canonical);
-      case AxisKey::Max: return read_float(member, axis.max, canonical);
-      case AxisKey::Default: return read_float(member, axis.default_value, canonical);
-      case AxisKey::Hidden: return read_bool(member, axis.hidden);
-    }
-    return false;
+// A record whose members `Fields` lists (font_json_keys.h): each known key's value is read into
+// the member the table names for it.
+template <const auto& Fields, class Record>
+bool read_fields(od::value value, Record& record, Canonical* canonical) {
+  static constexpr auto kMembers = members_of(Fields);
+  return read_record(value, kMembers, [&](std::size_t key, od::value member) {
+    return std::apply([&](const auto&... field) {
+      std::size_t index = 0;
+      bool read = false;
+      // Only the member numbered `key` is read; the fold stops there.
+      (void)((index++ == key && (read = read_value(member, record.*field.member, canonical), true)) ||
+             ...);
+      return read;
+    }, Fields);
   }, canonical);
 }
 
-enum class FaceKey : std::uint8_t {
-  Family,
-  Style,
-  Postscript,
-  Weight,
-  Stretch,
-  Italic,
-  VariationAxes,
-  ModifiedAt,
-  UserInstalled,
-};
-
-constexpr std::array<Member<FaceKey>, 9> kFaceMembers = {{
-    {json_key::face::kFamily, FaceKey::Family},
-    {json_key::face::kStyle, FaceKey::Style},
-    {json_key::face::kPostscript, FaceKey::Postscript},
-    {json_key::face::kWeight, FaceKey::Weight},
-    {json_key::face::kStretch, FaceKey::Stretch},
-    {json_key::face::kItalic, FaceKey::Italic},
-    {json_key::face::kVariationAxes, FaceKey::VariationAxes, false},
-    {json_key::face::kModifiedAt, FaceKey::ModifiedAt},
-    {json_key::face::kUserInstalled, FaceKey::UserInstalled},
-}};
+bool read_value(od::value value, std::optional<std::vector<FontVariationAxisInfo>>& out,
+                Canonical* canonical) {
+  bool is_null = false;
+  if (!read_null(value, is_null)) return false;
+  out.reset();
+  // The writer leaves the key out rather than give null.
+  if (is_null && canonical != nullptr) canonical->holds = false;
+  return is_null || read_list(value, out.emplace(), [&](od::value item, FontVariationAxisInfo& axis) {
+           return read_fields<json_key::kAxisFields>(item, axis, canonical);
+         });
+}
 
 bool read_face(od::value value, FontInfo& face, Canonical* canonical) {
-  return read_record(value, kFaceMembers, [&](FaceKey key, od::value member) {
-    switch (key) {
-      case FaceKey::Family: return read_string(member, face.family, canonical);
-      case FaceKey::Style: return read_string(member, face.style, canonical);
-      case FaceKey::Postscript: return read_string(member, face.postscript, canonical);
-      case FaceKey::Weight: return read_integer(member, face.weight, canonical);
-      case FaceKey::Stretch: return read_integer(member, face.stretch, canonical);
-      case FaceKey::Italic: return read_bool(member, face.italic);
-      case FaceKey::VariationAxes: {
-        bool is_null = false;
-        if (!read_null(member, is_null)) return false;
-        face.variation_axes.reset();
-        // The writer leaves the key out rather than give null.
-        if (is_null && canonical != nullptr) canonical->holds = false;
-        return is_null || read_list(member, face.variation_axes.emplace(),
-                                    [&](od::value item, FontVariationAxisInfo& axis) {
-                                      return read_axis(item, axis, canonical);
-                                    });
-      }
-      case FaceKey::ModifiedAt: return read_integer(member, face.modified_at, canonical);
-      case FaceKey::UserInstalled: return read_bool(member, face.user_installed);
-    }
-    return false;
-  }, canonical);
+  return read_fields<json_key::kFaceFields>(value, face, canonical);
 }
 
 // Maps keep the value given last for a key given twice.

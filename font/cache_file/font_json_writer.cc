@@ -4,8 +4,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <tuple>
+#include <type_traits>
+#include <vector>
 
 #include "base/text.h"
 #include "cache_file/font_json_keys.h"
@@ -162,54 +167,48 @@ void Writer::floating(float value) {
   }
 }
 
-void write_axis(Writer& w, const FontVariationAxisInfo& axis) {
+void write_value(Writer& w, const std::string& text) { w.string(text); }
+void write_value(Writer& w, float number) { w.floating(number); }
+void write_value(Writer& w, bool flag) { w.boolean(flag); }
+template <class Integer>
+  requires std::is_integral_v<Integer>
+void write_value(Writer& w, Integer number) {
+  w.integer(number);
+}
+void write_value(Writer& w, const std::vector<FontVariationAxisInfo>& axes);
+
+template <class Value>
+void write_member(Writer& w, std::string_view key, const Value& value) {
+  w.key(key);
+  write_value(w, value);
+}
+
+// An absent optional member is left out, as the reader expects, not written as null.
+template <class Value>
+void write_member(Writer& w, std::string_view key, const std::optional<Value>& value) {
+  if (value) write_member(w, key, *value);
+}
+
+// A record with the members `fields` lists (font_json_keys.h), in their order.
+template <class Record, class... Value>
+void write_fields(Writer& w, const Record& record,
+                  const std::tuple<json_key::Field<Record, Value>...>& fields) {
   w.begin_object();
-  w.key(json_key::axis::kTag);
-  w.string(axis.tag);
-  w.key(json_key::axis::kName);
-  w.string(axis.name);
-  w.key(json_key::axis::kValue);
-  w.floating(axis.value);
-  w.key(json_key::axis::kMin);
-  w.floating(axis.min);
-  w.key(json_key::axis::kMax);
-  w.floating(axis.max);
-  w.key(json_key::axis::kDefault);
-  w.floating(axis.default_value);
-  w.key(json_key::axis::kHidden);
-  w.boolean(axis.hidden);
+  std::apply([&](const auto&... field) { (write_member(w, field.key, record.*field.member), ...); },
+             fields);
   w.end_object();
 }
 
-void write_face(Writer& w, const FontInfo& face) {
-  w.begin_object();
-  w.key(json_key::face::kFamily);
-  w.string(face.family);
-  w.key(json_key::face::kStyle);
-  w.string(face.style);
-  w.key(json_key::face::kPostscript);
-  w.string(face.postscript);
-  w.key(json_key::face::kWeight);
-  w.integer(face.weight);
-  w.key(json_key::face::kStretch);
-  w.integer(face.stretch);
-  w.key(json_key::face::kItalic);
-  w.boolean(face.italic);
-  if (face.variation_axes) {
-    w.key(json_key::face::kVariationAxes);
-    w.begin_array();
-    for (const auto& axis : *face.variation_axes) {
-      w.item();
-      write_axis(w, axis);
-    }
-    w.end_array();
+void write_value(Writer& w, const std::vector<FontVariationAxisInfo>& axes) {
+  w.begin_array();
+  for (const auto& axis : axes) {
+    w.item();
+    write_fields(w, axis, json_key::kAxisFields);
   }
-  w.key(json_key::face::kModifiedAt);
-  w.integer(face.modified_at);
-  w.key(json_key::face::kUserInstalled);
-  w.boolean(face.user_installed);
-  w.end_object();
+  w.end_array();
 }
+
+void write_face(Writer& w, const FontInfo& face) { write_fields(w, face, json_key::kFaceFields); }
 
 void write_entry(Writer& w, std::string_view path, const std::vector<FontInfo>& faces) {
   w.key(path);
