@@ -380,20 +380,26 @@ constexpr auto members_of(const std::tuple<Field...>& fields) {
   }, fields);
 }
 
+// Reads the member numbered `key` of the table `Fields` into its place in `record`. The numbers
+// are constants here, so the fold compiles to the switch a hand-written reader would have.
+template <const auto& Fields, class Record, std::size_t... Index>
+bool read_field(std::size_t key, od::value member, Record& record, Canonical* canonical,
+                std::index_sequence<Index...>) {
+  bool read = false;
+  (void)((key == Index &&
+          (read = read_value(member, record.*std::get<Index>(Fields).member, canonical), true)) ||
+         ...);
+  return read;
+}
+
 // A record whose members `Fields` lists (font_json_keys.h): each known key's value is read into
 // the member the table names for it.
 template <const auto& Fields, class Record>
 bool read_fields(od::value value, Record& record, Canonical* canonical) {
   static constexpr auto kMembers = members_of(Fields);
   return read_record(value, kMembers, [&](std::size_t key, od::value member) {
-    return std::apply([&](const auto&... field) {
-      std::size_t index = 0;
-      bool read = false;
-      // Only the member numbered `key` is read; the fold stops there.
-      (void)((index++ == key && (read = read_value(member, record.*field.member, canonical), true)) ||
-             ...);
-      return read;
-    }, Fields);
+    return read_field<Fields>(key, member, record, canonical,
+                              std::make_index_sequence<kMembers.size()>());
   }, canonical);
 }
 
