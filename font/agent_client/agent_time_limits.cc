@@ -39,7 +39,7 @@ void set_agent_time_limits(const AgentTimeLimits& limits) {
 std::chrono::milliseconds agent_time_limit(std::size_t path_count) {
   const AgentTimeLimits limits = agent_time_limits();
   if (path_count <= 1) return limits.single_path;
-  if (path_count <= kFontBatchSize) return limits.batch;
+  if (path_count <= FONT_BATCH_SIZE) return limits.batch;
   const std::chrono::milliseconds scaled =
       limits.whole_list_base +
       limits.whole_list_per_path * static_cast<std::chrono::milliseconds::rep>(path_count);

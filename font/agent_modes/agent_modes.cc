@@ -98,7 +98,7 @@ int run_preview_mode(const std::vector<std::string_view>& args) {
   cap_address_space(1);
   agent_protocol::AgentReply reply;
   try {
-    reply = bindings::AnswerPreviewRequest(args);
+    reply = bindings::answer_preview_request(args);
   } catch (const std::exception& error) {
     // Out of memory, most likely: still a message rather than an abort, so the catalogue shows it.
     reply = {"", std::string(agent_protocol::kReportPrefix) + error.what() + "\n", 1};
@@ -108,7 +108,7 @@ int run_preview_mode(const std::vector<std::string_view>& args) {
 
 int run_serve_mode() {
   cap_address_space(1);
-  return bindings::ServePreviews(agent_protocol::kServeRequestFd, STDOUT_FILENO);
+  return bindings::serve_previews(agent_protocol::kServeRequestFd, STDOUT_FILENO);
 }
 
 }  // namespace font_lib

@@ -16,7 +16,7 @@
 
 namespace bindings {
 
-int ServePreviews(int requests, int replies) {
+int serve_previews(int requests, int replies) {
   if (!base::write_all(replies, agent_protocol::kServeGreeting)) return 1;
   std::string buffer;
   char chunk[1 << 16];
@@ -35,7 +35,7 @@ int ServePreviews(int requests, int replies) {
     }
     agent_protocol::AgentReply reply;
     try {
-      reply = AnswerPreviewRequest(std::vector<std::string_view>(request->args.begin(), request->args.end()),
+      reply = answer_preview_request(std::vector<std::string_view>(request->args.begin(), request->args.end()),
                                    request->face_hint, &unpacked);
     } catch (const std::exception& error) {
       // Out of memory, most likely: a message, as the one-shot mode gives.

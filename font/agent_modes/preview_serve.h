@@ -7,6 +7,6 @@
 namespace bindings {
 
 // The agent's loop: answers requests until descriptor `requests` ends. The exit status.
-int ServePreviews(int requests, int replies);
+int serve_previews(int requests, int replies);
 
 }  // namespace bindings

@@ -80,8 +80,8 @@ std::optional<Cache> Cache::read_from_disk(bool& mended, std::string* fonts_json
   auto cache = read_cache_json(*bytes, fonts_json != nullptr ? &text : nullptr);
   if (!cache) return std::nullopt;
   log()->info("[fonts] read font_cache from disk.");
-  if (cache->version != kCacheVersion) {
-    log()->warn("[fonts] cache versions don't match: {} != {}", cache->version, kCacheVersion);
+  if (cache->version != CACHE_VERSION) {
+    log()->warn("[fonts] cache versions don't match: {} != {}", cache->version, CACHE_VERSION);
     return std::nullopt;
   }
   // No write of ours holds an empty list: one edited in would keep its file from being read

@@ -14,7 +14,7 @@
 namespace font_lib {
 
 // The only `version` the reader accepts and the one every write carries.
-inline constexpr std::int32_t kCacheVersion = 9;
+inline constexpr std::int32_t CACHE_VERSION = 9;
 
 // A point in time as the cache file holds it: whole seconds since 1970 and nanoseconds within
 // that second. Held apart rather than as one 64-bit count of nanoseconds, which would end in 2262
@@ -79,7 +79,7 @@ struct Cache {
   FontMap fonts;
   // Every path whose metadata was collected, successfully or not, and when.
   CachedAtMap fonts_cached_at;
-  std::int32_t version = kCacheVersion;
+  std::int32_t version = CACHE_VERSION;
   // Seconds since 1970 of the last change of the catalogue, and what it added or altered.
   std::optional<std::int64_t> modified_at;
   std::optional<FontMap> modified_fonts;

@@ -209,13 +209,13 @@ class Collection {
       return;
     }
     std::vector<std::string> left = paths;
-    if (paths.size() >= kFontBatchSize) {
+    if (paths.size() >= FONT_BATCH_SIZE) {
       left = take(ask(paths), paths);
       if (left.empty() || gave_up_) return;
     }
-    log()->info("[fonts] trying in batches of {}...", kFontBatchSize);
-    for (std::size_t start = 0; start < left.size() && !gave_up_; start += kFontBatchSize) {
-      const std::size_t end = std::min(left.size(), start + kFontBatchSize);
+    log()->info("[fonts] trying in batches of {}...", FONT_BATCH_SIZE);
+    for (std::size_t start = 0; start < left.size() && !gave_up_; start += FONT_BATCH_SIZE) {
+      const std::size_t end = std::min(left.size(), start + FONT_BATCH_SIZE);
       const std::vector<std::string> batch(left.begin() + static_cast<std::ptrdiff_t>(start),
                                            left.begin() + static_cast<std::ptrdiff_t>(end));
       // Files before this batch whose run is over: the whole list's answers, the earlier batches.

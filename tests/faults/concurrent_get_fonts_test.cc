@@ -85,7 +85,7 @@ TEST(ConcurrentGetFonts, TwoProcessesOnOneHomeLeaveAWholeCacheFile) {
     }
     const auto stored = stored_cache(env);
     ASSERT_TRUE(stored.has_value()) << "the cache file is not a whole catalogue";
-    EXPECT_EQ(stored->version, font_lib::kCacheVersion);
+    EXPECT_EQ(stored->version, font_lib::CACHE_VERSION);
     EXPECT_EQ(stored->fonts, expected);
     for (const auto& path : paths) EXPECT_EQ(stored->fonts_cached_at.count(path), 1U) << path;
     EXPECT_EQ(folder_entries(env.cache_file().parent_path()),

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
   }
-  const agent_protocol::AgentReply reply = bindings::AnswerPreviewRequest({args.begin(), args.end()});
+  const agent_protocol::AgentReply reply = bindings::answer_preview_request({args.begin(), args.end()});
   fuzz::check(reply.exit_code == 0 ? reply.err.empty() && !reply.out.empty() : reply.out.empty(),
               "a preview is an SVG document or a failure message, never both");
   if (reply.exit_code == 0) {

@@ -86,7 +86,7 @@ TEST_F(Lifecycle, FirstRunBuildsAndWritesTheCatalogueWithoutRecordingAChange) {
   const Cache stored = stored_cache(env_);
   EXPECT_EQ(stored.fonts, fonts);
   EXPECT_EQ(stored.fonts_cached_at.size(), paths.size());  // faceless files are stamped too
-  EXPECT_EQ(stored.version, kCacheVersion);
+  EXPECT_EQ(stored.version, CACHE_VERSION);
   EXPECT_EQ(stored.modified_at, std::nullopt);
   EXPECT_EQ(stored.modified_fonts, std::nullopt);
 }
@@ -126,7 +126,7 @@ TEST(LifecycleStart, UnusableCacheFileIsReplaced) {
     for (const auto& info : infos) EXPECT_FALSE(info.starts_with("[fonts] removed ")) << info;
     EXPECT_EQ(fonts, faces_of({font}));
     const Cache stored = stored_cache(env);
-    EXPECT_EQ(stored.version, kCacheVersion);
+    EXPECT_EQ(stored.version, CACHE_VERSION);
     EXPECT_EQ(stored.fonts, fonts);
   }
 }

@@ -41,7 +41,7 @@ TEST(AgentPreviewArguments, RefusesMalformedLists) {
       {"-g", "--file", "a.ttf", "--font_size=12"},
   };
   for (const auto& args : refused) {
-    const PreviewReply reply = AnswerPreviewRequest(args);
+    const PreviewReply reply = answer_preview_request(args);
     EXPECT_EQ(reply.exit_code, 2) << testing::PrintToString(args);
     EXPECT_EQ(reply.out, "");
     EXPECT_TRUE(reply.err.starts_with("vexlo_agent: ")) << reply.err;
@@ -52,13 +52,13 @@ TEST(AgentPreviewArguments, RefusesMalformedLists) {
 TEST(AgentPreviewArguments, AcceptsTheSizeFormsTheCatalogueWrites) {
   const std::string vox = "--file=" + Preview("vox.ttf");
   for (const char* size : {"12", "12.5", "0.1", "NaN", "nan", "inf", "-inf", "1e3"}) {
-    const PreviewReply reply = AnswerPreviewRequest({"-g", vox, std::string("--font_size=") + size});
+    const PreviewReply reply = answer_preview_request({"-g", vox, std::string("--font_size=") + size});
     EXPECT_NE(reply.exit_code, 2) << size << ": " << reply.err;
     EXPECT_TRUE(reply.out.empty() != reply.err.empty()) << size;
   }
   // Options in any order; empty names are names not given.
   const PreviewReply reordered =
-      AnswerPreviewRequest({"-g", "--style=", "--font_size=12", "--postscript=", vox, "--family="});
+      answer_preview_request({"-g", "--style=", "--font_size=12", "--postscript=", vox, "--family="});
   EXPECT_EQ(reordered.exit_code, 0);
   EXPECT_EQ(reordered.out, ReadFile(Preview("vox_12.svg")));
   EXPECT_EQ(reordered.err, "");
