@@ -53,7 +53,8 @@ bool lies_within(std::string_view path, std::string_view folder) {
   return path[folder.size()] == '/';
 }
 
-std::optional<std::string> read_regular_file(const std::string& path, std::size_t max_bytes) {
+std::optional<std::string> read_regular_file(const std::string& path, std::size_t max_bytes,
+                                             std::size_t spare) {
   // Whatever is not a regular file is refused before it is opened: a FIFO would wait for a writer
   // forever, a device such as /dev/zero would never end, and opening some devices has effects of
   // its own. O_NONBLOCK and O_NOCTTY cover a swap between the check and the open; the check is
@@ -66,7 +67,7 @@ std::optional<std::string> read_regular_file(const std::string& path, std::size_
   const auto size = status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
   if (size > max_bytes) return std::nullopt;
   std::string contents;
-  contents.reserve(size);
+  contents.reserve(size + spare);
   char buffer[1 << 16];
   for (;;) {
     const ssize_t count = ::read(file.get(), buffer, sizeof buffer);

@@ -13,9 +13,12 @@ namespace base {
 inline constexpr std::size_t kNoSizeLimit = std::numeric_limits<std::size_t>::max();
 
 // The contents of the regular file at `path` (links followed); nothing when it cannot be read, is
-// anything else (a folder, a FIFO, a device), or holds more than `max_bytes`.
+// anything else (a folder, a FIFO, a device), or holds more than `max_bytes`. The string's capacity
+// leaves `spare` bytes beyond the contents, for a parser that reads past the end (simdjson's
+// padding), so it need not be copied into a larger buffer.
 [[nodiscard]] std::optional<std::string> read_regular_file(const std::string& path,
-                                                           std::size_t max_bytes = kNoSizeLimit);
+                                                           std::size_t max_bytes = kNoSizeLimit,
+                                                           std::size_t spare = 0);
 
 // `path` with every link and "." or ".." resolved; nothing when some component does not exist.
 [[nodiscard]] std::optional<std::string> canonical_path(const std::string& path);

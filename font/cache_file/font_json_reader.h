@@ -2,6 +2,7 @@
 // not at all, and nothing says why it was refused.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,11 +13,20 @@
 
 namespace font_lib {
 
+// The bytes the parser reads past a document's end (simdjson's padding).
+inline constexpr std::size_t kJsonReadPadding = 64;
+
 // `fonts_json`, when given, receives the JSON text of the font map read, as write_font_map_json
 // gives it up to the order of the paths, when the file holds the map as the writer writes it;
 // otherwise it is left empty, and the text must be written from the map.
 [[nodiscard]] std::optional<Cache> read_cache_json(std::string_view text,
                                                    std::string* fonts_json = nullptr);
+
+// The same without a copy of `text`, which serves as the parser's buffer and then as room to lay
+// the map's text out; `text` is left unspecified. A text with less than kJsonReadPadding bytes of
+// spare capacity is first moved to a larger buffer.
+[[nodiscard]] std::optional<Cache> read_cache_json_in_place(std::string& text,
+                                                            std::string* fonts_json = nullptr);
 
 [[nodiscard]] std::optional<FontMap> read_font_map_json(std::string_view text);
 

@@ -23,8 +23,8 @@
 namespace font_lib {
 
 #define VEXLO_JSON_READER_ENTRIES                                                             \
-  [[nodiscard]] std::optional<Cache> read_cache_json(std::string_view text,                  \
-                                                     std::string* fonts_json);               \
+  [[nodiscard]] std::optional<Cache> read_cache_json_in_place(std::string& text,             \
+                                                              std::string* fonts_json);      \
   [[nodiscard]] std::optional<FontMap> read_font_map_json(std::string_view text);            \
   [[nodiscard]] std::optional<std::vector<std::string>> read_text_list_json(std::string_view text);
 
