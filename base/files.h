@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,12 +14,22 @@ namespace base {
 inline constexpr std::size_t kNoSizeLimit = std::numeric_limits<std::size_t>::max();
 
 // The contents of the regular file at `path` (links followed); nothing when it cannot be read, is
-// anything else (a folder, a FIFO, a device), or holds more than `max_bytes`. The string's capacity
-// leaves `spare` bytes beyond the contents, for a parser that reads past the end (simdjson's
-// padding), so it need not be copied into a larger buffer.
+// anything else (a folder, a FIFO, a device), or holds more than `max_bytes`.
 [[nodiscard]] std::optional<std::string> read_regular_file(const std::string& path,
-                                                           std::size_t max_bytes = kNoSizeLimit,
-                                                           std::size_t spare = 0);
+                                                           std::size_t max_bytes = kNoSizeLimit);
+
+// A file's contents read straight into a buffer of their own, with room to spare after them.
+struct FileBytes {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  std::size_t capacity = 0;  // of `data`; what lies past `size` is uninitialised
+};
+
+// The same contents as read_regular_file, in a buffer with at least `spare` bytes of room after
+// them, for a parser that reads past a text's end: nothing is copied or cleared on the way.
+[[nodiscard]] std::optional<FileBytes> read_regular_file_bytes(const std::string& path,
+                                                               std::size_t max_bytes,
+                                                               std::size_t spare);
 
 // `path` with every link and "." or ".." resolved; nothing when some component does not exist.
 [[nodiscard]] std::optional<std::string> canonical_path(const std::string& path);

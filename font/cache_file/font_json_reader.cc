@@ -605,29 +605,24 @@ std::optional<T> read_document(simdjson::padded_string_view padded, ReadRoot&& r
   return result;
 }
 
-// The parser reads up to kJsonReadPadding bytes past a document's end. simdjson's own padded
-// strings hold zeros there, and so does `text` after this; its buffer is replaced only when it has
-// no room.
-void pad(std::string& text) {
-  const std::size_t size = text.size();
-  text.append(kJsonReadPadding, '\0');
-  text.resize(size);
-}
-
 }  // namespace
 
-std::optional<Cache> read_cache_json_in_place(std::string& text, std::string* fonts_json) {
+std::optional<Cache> read_cache_json_in_place(std::span<char> buffer, std::size_t size,
+                                              std::string* fonts_json) {
   if (fonts_json != nullptr) fonts_json->clear();
-  pad(text);
+  if (buffer.size() < size || buffer.size() - size < kJsonReadPadding) return std::nullopt;
+  // simdjson's own padded strings hold zeros past the end, and so does this buffer.
+  std::memset(buffer.data() + size, 0, kJsonReadPadding);
   std::string_view fonts_text;
-  auto cache = read_document<Cache>(simdjson::padded_string_view(text), [&](od::value root, Cache& out, od::document& document) {
+  auto cache = read_document<Cache>(simdjson::padded_string_view(buffer.data(), size, buffer.size()),
+                                    [&](od::value root, Cache& out, od::document& document) {
     return read_cache(root, out, document, fonts_json != nullptr ? &fonts_text : nullptr);
   });
   // Once the whole document is read, its buffer is free to lay the map's text out. The text is
   // then copied to a buffer of its own size: the document's buffer is nearly twice as large (the
   // stamps and identities follow the map), and the text lives as long as the catalogue.
   if (cache && !fonts_text.empty()) {
-    if (const auto size = outdent_to_front(text.data(), fonts_text)) fonts_json->assign(text.data(), *size);
+    if (const auto length = outdent_to_front(buffer.data(), fonts_text)) fonts_json->assign(buffer.data(), *length);
   }
   return cache;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,10 +23,10 @@ inline constexpr std::size_t kJsonReadPadding = 64;
 [[nodiscard]] std::optional<Cache> read_cache_json(std::string_view text,
                                                    std::string* fonts_json = nullptr);
 
-// The same without a copy of `text`, which serves as the parser's buffer and then as room to lay
-// the map's text out; `text` is left unspecified. A text with less than kJsonReadPadding bytes of
-// spare capacity is first moved to a larger buffer.
-[[nodiscard]] std::optional<Cache> read_cache_json_in_place(std::string& text,
+// The same without a copy of the text: the first `size` bytes of `buffer`, which holds at least
+// kJsonReadPadding more. The buffer serves as the parser's input and then as room to lay the map's
+// text out; its contents are left unspecified.
+[[nodiscard]] std::optional<Cache> read_cache_json_in_place(std::span<char> buffer, std::size_t size,
                                                             std::string* fonts_json = nullptr);
 
 [[nodiscard]] std::optional<FontMap> read_font_map_json(std::string_view text);

@@ -30,18 +30,18 @@ constexpr bool use_haswell() { return false; }
 
 }  // namespace
 
-std::optional<Cache> read_cache_json_in_place(std::string& text, std::string* fonts_json) {
+std::optional<Cache> read_cache_json_in_place(std::span<char> buffer, std::size_t size,
+                                              std::string* fonts_json) {
 #if VEXLO_JSON_READER_HASWELL
-  if (use_haswell()) return json_haswell::read_cache_json_in_place(text, fonts_json);
+  if (use_haswell()) return json_haswell::read_cache_json_in_place(buffer, size, fonts_json);
 #endif
-  return json_builtin::read_cache_json_in_place(text, fonts_json);
+  return json_builtin::read_cache_json_in_place(buffer, size, fonts_json);
 }
 
 std::optional<Cache> read_cache_json(std::string_view text, std::string* fonts_json) {
-  std::string copy;
-  copy.reserve(text.size() + kJsonReadPadding);
-  copy.assign(text);
-  return read_cache_json_in_place(copy, fonts_json);
+  std::string copy(text);
+  copy.resize(text.size() + kJsonReadPadding);
+  return read_cache_json_in_place(copy, text.size(), fonts_json);
 }
 
 std::optional<FontMap> read_font_map_json(std::string_view text) {
