@@ -569,7 +569,11 @@ bool read_cache(od::value value, Cache& cache, od::document& document, std::stri
         }
         return true;
       }
-      case CacheKey::FontsCachedAt: return read_map(member, cache.fonts_cached_at, read_time);
+      // The writer gives the stamps and identities after the map, one for each of its paths as a
+      // rule: their tables are sized once rather than grown step by step.
+      case CacheKey::FontsCachedAt:
+        cache.fonts_cached_at.reserve(cache.fonts.size());
+        return read_map(member, cache.fonts_cached_at, read_time);
       case CacheKey::Version: return read_integer(member, cache.version);
       case CacheKey::ModifiedAt:
         if (!read_null(member, is_null)) return false;
@@ -581,7 +585,9 @@ bool read_cache(od::value value, Cache& cache, od::document& document, std::stri
         return is_null || read_font_map(member, cache.modified_fonts.emplace());
       case CacheKey::ReadFrom:
         if (!read_null(member, is_null)) return false;
-        return is_null || read_map(member, cache.fonts_read_from, read_read_from);
+        if (is_null) return true;
+        cache.fonts_read_from.reserve(cache.fonts.size());
+        return read_map(member, cache.fonts_read_from, read_read_from);
     }
     return false;
   });
