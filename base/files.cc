@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <chrono>
 #include <cstdint>
 #include <random>
+#include <utility>
 
 #include "base/file_descriptor.h"
 
@@ -53,11 +56,15 @@ bool lies_within(std::string_view path, std::string_view folder) {
   return path[folder.size()] == '/';
 }
 
-std::optional<std::string> read_regular_file(const std::string& path, std::size_t max_bytes) {
-  // Whatever is not a regular file is refused before it is opened: a FIFO would wait for a writer
-  // forever, a device such as /dev/zero would never end, and opening some devices has effects of
-  // its own. O_NONBLOCK and O_NOCTTY cover a swap between the check and the open; the check is
-  // repeated on what was opened.
+namespace {
+
+// The open file at `path` and its size, when it is a regular file of at most `max_bytes`.
+// Whatever is not a regular file is refused before it is opened: a FIFO would wait for a writer
+// forever, a device such as /dev/zero would never end, and opening some devices has effects of
+// its own. O_NONBLOCK and O_NOCTTY cover a swap between the check and the open; the check is
+// repeated on what was opened.
+std::optional<std::pair<FileDescriptor, std::size_t>> open_regular_file(const std::string& path,
+                                                                        std::size_t max_bytes) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -65,6 +72,15 @@ std::optional<std::string> read_regular_file(const std::string& path, std::size_
   if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   const auto size = status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
   if (size > max_bytes) return std::nullopt;
+  return std::pair{std::move(file), size};
+}
+
+}  // namespace
+
+std::optional<std::string> read_regular_file(const std::string& path, std::size_t max_bytes) {
+  auto opened = open_regular_file(path, max_bytes);
+  if (!opened) return std::nullopt;
+  auto& [file, size] = *opened;
   std::string contents;
   contents.reserve(size);
   char buffer[1 << 16];
@@ -80,6 +96,36 @@ std::optional<std::string> read_regular_file(const std::string& path, std::size_
     contents.append(buffer, static_cast<std::size_t>(count));
   }
   return contents;
+}
+
+std::optional<FileBytes> read_regular_file_bytes(const std::string& path, std::size_t max_bytes,
+                                                 std::size_t spare) {
+  auto opened = open_regular_file(path, max_bytes);
+  if (!opened) return std::nullopt;
+  auto& [file, size] = *opened;
+  FileBytes bytes;
+  // One byte more than the file's size, so that the end of the file is seen without a move.
+  bytes.capacity = size + 1 + spare;
+  bytes.data.reset(new char[bytes.capacity]);
+  for (;;) {
+    if (bytes.capacity - bytes.size == spare) {
+      // The file grew between the stat and the read.
+      const std::size_t capacity = bytes.capacity + std::max<std::size_t>(bytes.capacity, 1 << 16);
+      std::unique_ptr<char[]> larger(new char[capacity]);
+      std::memcpy(larger.get(), bytes.data.get(), bytes.size);
+      bytes.data = std::move(larger);
+      bytes.capacity = capacity;
+    }
+    const ssize_t count = ::read(file.get(), bytes.data.get() + bytes.size, bytes.capacity - spare - bytes.size);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (count == 0) break;
+    if (static_cast<std::size_t>(count) > max_bytes - bytes.size) return std::nullopt;
+    bytes.size += static_cast<std::size_t>(count);
+  }
+  return bytes;
 }
 
 bool write_all(int fd, std::string_view bytes) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,19 @@ inline constexpr std::size_t kNoSizeLimit = std::numeric_limits<std::size_t>::ma
 // anything else (a folder, a FIFO, a device), or holds more than `max_bytes`.
 [[nodiscard]] std::optional<std::string> read_regular_file(const std::string& path,
                                                            std::size_t max_bytes = kNoSizeLimit);
+
+// A file's contents read straight into a buffer of their own, with room to spare after them.
+struct FileBytes {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  std::size_t capacity = 0;  // of `data`; what lies past `size` is uninitialised
+};
+
+// The same contents as read_regular_file, in a buffer with at least `spare` bytes of room after
+// them, for a parser that reads past a text's end: nothing is copied or cleared on the way.
+[[nodiscard]] std::optional<FileBytes> read_regular_file_bytes(const std::string& path,
+                                                               std::size_t max_bytes,
+                                                               std::size_t spare);
 
 // `path` with every link and "." or ".." resolved; nothing when some component does not exist.
 [[nodiscard]] std::optional<std::string> canonical_path(const std::string& path);

@@ -74,10 +74,12 @@ std::optional<Cache> Cache::read_from_disk(bool& mended, std::string* fonts_json
   if (const std::size_t removed = remove_stale_temporaries(*path, kStaleTemporaryAge)) {
     log()->info("[fonts] removed {} stale temporary font_cache file(s).", removed);
   }
-  const auto bytes = base::read_regular_file(*path);
+  auto bytes = base::read_regular_file_bytes(*path, base::kNoSizeLimit, kJsonReadPadding);
   if (!bytes) return std::nullopt;
   std::string text;
-  auto cache = read_cache_json(*bytes, fonts_json != nullptr ? &text : nullptr);
+  auto cache = read_cache_json_in_place(std::span(bytes->data.get(), bytes->capacity), bytes->size,
+                                        fonts_json != nullptr ? &text : nullptr);
+  bytes.reset();
   if (!cache) return std::nullopt;
   log()->info("[fonts] read font_cache from disk.");
   if (cache->version != CACHE_VERSION) {

@@ -15,6 +15,7 @@
 #include "base/narrow_to_float.h"
 #include "base/text.h"
 #include "cache_file/font_json_keys.h"
+#include "cache_file/font_json_reader.h"
 #include "cache_file/font_json_reader_kernels.h"
 #include "cache_file/font_json_writer.h"
 // Last: opens the kernel's target region.
@@ -518,47 +519,50 @@ constexpr std::array<Member<CacheKey>, 6> kCacheMembers = {{
     {json_key::cache::kFontsReadFrom, CacheKey::ReadFrom, false},
 }};
 
-// The text of a member's value as it stands one level in, one indent step to the left, or nothing
-// when a line of it is not indented as the writer indents it. JSON allows no line break inside a
-// text, so every one is the writer's.
-std::optional<std::string> outdented(std::string_view text) {
-  std::string out(text.size(), ' ');
-  char* to = out.data();
+// Moves `text`, a member's value as it stands one level in, to the start of `buffer`, which holds
+// it, one indent step to the left: its new size, or nothing when a line of it is not indented as
+// the writer indents it (`buffer` is then of no further use). JSON allows no line break inside a
+// text, so every one is the writer's. Each line moves left or stays, so nothing is overwritten
+// before it is moved.
+std::optional<std::size_t> outdent_to_front(char* buffer, std::string_view text) {
+  char* to = buffer;
   const char* from = text.data();
   const char* const end = from + text.size();
   for (;;) {
     const auto* line_end = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
-    const char* copied_to = line_end == nullptr ? end : line_end + 1;
-    std::memcpy(to, from, static_cast<std::size_t>(copied_to - from));
-    to += copied_to - from;
-    from = copied_to;
+    const char* moved_to = line_end == nullptr ? end : line_end + 1;
+    std::memmove(to, from, static_cast<std::size_t>(moved_to - from));
+    to += moved_to - from;
+    from = moved_to;
     if (line_end == nullptr) break;
     if (end - from < 2 || from[0] != ' ' || from[1] != ' ') return std::nullopt;
     from += 2;
   }
-  out.resize(static_cast<std::size_t>(to - out.data()));
-  return out;
+  return static_cast<std::size_t>(to - buffer);
 }
 
-// `fonts_json`, when given, receives the writer's text of the font map read, taken from the
-// document where the document holds just that.
-bool read_cache(od::value value, Cache& cache, od::document& document, std::string* fonts_json) {
+// `fonts_text`, when given, receives the text of the font map read, as the document holds it,
+// where it is just the writer's text of that map one level in.
+bool read_cache(od::value value, Cache& cache, od::document& document, std::string_view* fonts_text) {
   return read_record(value, kCacheMembers, [&](CacheKey key, od::value member) {
     bool is_null = false;
     switch (key) {
       case CacheKey::Fonts: {
-        if (fonts_json == nullptr) return read_font_map(member, cache.fonts);
+        if (fonts_text == nullptr) return read_font_map(member, cache.fonts);
         const char* start = member.raw_json_token().data();
         Canonical canonical;
         if (!read_font_map(member, cache.fonts, &canonical)) return false;
         const char* end = nullptr;
         if (canonical.holds && !document.current_location().get(end) && end > start) {
-          auto text = outdented(trimmed_token(std::string_view(start, static_cast<std::size_t>(end - start))));
-          if (text) *fonts_json = std::move(*text);
+          *fonts_text = trimmed_token(std::string_view(start, static_cast<std::size_t>(end - start)));
         }
         return true;
       }
-      case CacheKey::FontsCachedAt: return read_map(member, cache.fonts_cached_at, read_time);
+      // The writer gives the stamps and identities after the map, one for each of its paths as a
+      // rule: their tables are sized once rather than grown step by step.
+      case CacheKey::FontsCachedAt:
+        cache.fonts_cached_at.reserve(cache.fonts.size());
+        return read_map(member, cache.fonts_cached_at, read_time);
       case CacheKey::Version: return read_integer(member, cache.version);
       case CacheKey::ModifiedAt:
         if (!read_null(member, is_null)) return false;
@@ -570,7 +574,9 @@ bool read_cache(od::value value, Cache& cache, od::document& document, std::stri
         return is_null || read_font_map(member, cache.modified_fonts.emplace());
       case CacheKey::ReadFrom:
         if (!read_null(member, is_null)) return false;
-        return is_null || read_map(member, cache.fonts_read_from, read_read_from);
+        if (is_null) return true;
+        cache.fonts_read_from.reserve(cache.fonts.size());
+        return read_map(member, cache.fonts_read_from, read_read_from);
     }
     return false;
   });
@@ -578,13 +584,12 @@ bool read_cache(od::value value, Cache& cache, od::document& document, std::stri
 
 // Runs `read_root` on the document's single value and insists that only white space follows.
 template <class T, class ReadRoot>
-std::optional<T> read_document(std::string_view text, ReadRoot&& read_root) {
-  const simdjson::padded_string padded(text);
+std::optional<T> read_document(simdjson::padded_string_view padded, ReadRoot&& read_root) {
   // Room above our own limit: the walk looks at a container's depth only once it stands on it, and
   // simdjson's checked builds stop at an assertion on reaching their own limit.
   od::parser parser;
   od::document document;
-  if (parser.allocate(padded.size(), kMaxDepth + 2) || parser.iterate(padded).get(document)) {
+  if (parser.allocate(padded.length(), kMaxDepth + 2) || parser.iterate(padded).get(document)) {
     return std::nullopt;
   }
   od::value root;
@@ -597,23 +602,34 @@ std::optional<T> read_document(std::string_view text, ReadRoot&& read_root) {
 
 }  // namespace
 
-std::optional<Cache> read_cache_json(std::string_view text, std::string* fonts_json) {
+std::optional<Cache> read_cache_json_in_place(std::span<char> buffer, std::size_t size,
+                                              std::string* fonts_json) {
   if (fonts_json != nullptr) fonts_json->clear();
-  auto cache = read_document<Cache>(text, [&](od::value root, Cache& out, od::document& document) {
-    return read_cache(root, out, document, fonts_json);
+  if (buffer.size() < size || buffer.size() - size < kJsonReadPadding) return std::nullopt;
+  // simdjson's own padded strings hold zeros past the end, and so does this buffer.
+  std::memset(buffer.data() + size, 0, kJsonReadPadding);
+  std::string_view fonts_text;
+  auto cache = read_document<Cache>(simdjson::padded_string_view(buffer.data(), size, buffer.size()),
+                                    [&](od::value root, Cache& out, od::document& document) {
+    return read_cache(root, out, document, fonts_json != nullptr ? &fonts_text : nullptr);
   });
-  if (!cache && fonts_json != nullptr) fonts_json->clear();
+  // Once the whole document is read, its buffer is free to lay the map's text out. The text is
+  // then copied to a buffer of its own size: the document's buffer is nearly twice as large (the
+  // stamps and identities follow the map), and the text lives as long as the catalogue.
+  if (cache && !fonts_text.empty()) {
+    if (const auto length = outdent_to_front(buffer.data(), fonts_text)) fonts_json->assign(buffer.data(), *length);
+  }
   return cache;
 }
 
 std::optional<FontMap> read_font_map_json(std::string_view text) {
   return read_document<FontMap>(
-      text, [](od::value root, FontMap& fonts, od::document&) { return read_font_map(root, fonts); });
+      simdjson::padded_string(text), [](od::value root, FontMap& fonts, od::document&) { return read_font_map(root, fonts); });
 }
 
 std::optional<std::vector<std::string>> read_text_list_json(std::string_view text) {
   return read_document<std::vector<std::string>>(
-      text, [](od::value root, std::vector<std::string>& texts, od::document&) {
+      simdjson::padded_string(text), [](od::value root, std::vector<std::string>& texts, od::document&) {
         return read_list(root, texts, [](od::value item, std::string& out) { return read_string(item, out); });
       });
 }

@@ -9,6 +9,8 @@
 
 namespace font_lib {
 
+static_assert(kJsonReadPadding == simdjson::SIMDJSON_PADDING);
+
 namespace {
 
 #if VEXLO_JSON_READER_HASWELL
@@ -28,11 +30,18 @@ constexpr bool use_haswell() { return false; }
 
 }  // namespace
 
-std::optional<Cache> read_cache_json(std::string_view text, std::string* fonts_json) {
+std::optional<Cache> read_cache_json_in_place(std::span<char> buffer, std::size_t size,
+                                              std::string* fonts_json) {
 #if VEXLO_JSON_READER_HASWELL
-  if (use_haswell()) return json_haswell::read_cache_json(text, fonts_json);
+  if (use_haswell()) return json_haswell::read_cache_json_in_place(buffer, size, fonts_json);
 #endif
-  return json_builtin::read_cache_json(text, fonts_json);
+  return json_builtin::read_cache_json_in_place(buffer, size, fonts_json);
+}
+
+std::optional<Cache> read_cache_json(std::string_view text, std::string* fonts_json) {
+  std::string copy(text);
+  copy.resize(text.size() + kJsonReadPadding);
+  return read_cache_json_in_place(copy, text.size(), fonts_json);
 }
 
 std::optional<FontMap> read_font_map_json(std::string_view text) {

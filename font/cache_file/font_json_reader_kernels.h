@@ -2,7 +2,9 @@
 // font_json_reader.h, which picks one at run time.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +25,8 @@
 namespace font_lib {
 
 #define VEXLO_JSON_READER_ENTRIES                                                             \
-  [[nodiscard]] std::optional<Cache> read_cache_json(std::string_view text,                  \
-                                                     std::string* fonts_json);               \
+  [[nodiscard]] std::optional<Cache> read_cache_json_in_place(                                \
+      std::span<char> buffer, std::size_t size, std::string* fonts_json);                     \
   [[nodiscard]] std::optional<FontMap> read_font_map_json(std::string_view text);            \
   [[nodiscard]] std::optional<std::vector<std::string>> read_text_list_json(std::string_view text);
 

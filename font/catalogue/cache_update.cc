@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,25 @@ std::vector<std::optional<base::FileStamp>> file_stamps(const std::vector<std::s
   query(0, half);
   other.join();
   return stamps;
+}
+
+// Whether every path the catalogue keeps (in `fonts`, `fonts_cached_at`, `fonts_read_from`) is
+// among `listed`: then nothing vanished, which an update learns from one lookup per listed path in
+// each map rather than from a set of the whole listing. The counts tell only over distinct paths,
+// which a sorted listing (as the folders give it) shows at one comparison per path; any other
+// listing is left to the set.
+bool all_keys_listed(const Cache& cache, const std::vector<std::string>& listed) {
+  if (std::adjacent_find(listed.begin(), listed.end(), std::greater_equal<>()) != listed.end()) return false;
+  std::size_t in_fonts = 0;
+  std::size_t in_cached_at = 0;
+  std::size_t in_read_from = 0;
+  for (const auto& path : listed) {
+    if (cache.fonts.contains(path)) ++in_fonts;
+    if (cache.fonts_cached_at.contains(path)) ++in_cached_at;
+    if (cache.fonts_read_from.contains(path)) ++in_read_from;
+  }
+  return in_fonts == cache.fonts.size() && in_cached_at == cache.fonts_cached_at.size() &&
+         in_read_from == cache.fonts_read_from.size();
 }
 
 // Whole seconds of the system clock, or nothing when it stands at or before 1970.
@@ -155,7 +175,7 @@ void Catalogue::update_cache_if_needed() {
   // Only paths the catalogue keeps can vanish, and they need looking at only when the listing or
   // the catalogue moved since they were last found listed.
   std::vector<std::string> vanished;
-  if (relisted || memo.keys_checked_at != memo.fonts_generation) {
+  if ((relisted || memo.keys_checked_at != memo.fonts_generation) && !all_keys_listed(*this, listed)) {
     const std::unordered_set<std::string_view> on_disk(listed.begin(), listed.end());
     for (const auto& [path, faces] : fonts) {
       if (!on_disk.contains(path)) vanished.push_back(path);

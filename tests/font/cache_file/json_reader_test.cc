@@ -358,6 +358,8 @@ TEST(JsonReader, FontMapTextIsTakenFromTheFileOnlyWhereTheWriterWroteIt) {
        false},
       {"a path given twice", {{R"("/f.ttf": [)", R"("/f.ttf": [], "/f.ttf": [)"}}, false},
       {"lines indented otherwise", {{R"(    "/f.ttf": [)", R"( "/f.ttf": [)"}}, false},
+      // Found only once the text before it was laid out again where the file was read.
+      {"the map's last line indented otherwise", {{"\n  },\n  \"fonts_cached_at\"", "\n },\n  \"fonts_cached_at\""}}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
