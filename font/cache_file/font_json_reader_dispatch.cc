@@ -24,8 +24,6 @@ bool use_haswell() {
   }();
   return chosen;
 }
-#else
-constexpr bool use_haswell() { return false; }
 #endif
 
 }  // namespace
