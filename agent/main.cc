@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
   // No agent outlives the app, whichever mode it runs in and whatever it is stuck on.
   font_lib::end_with_lifeline();
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (args.size() == 2 && args[0] == kMetadataMode && args[1] == kFilesOnStdin) return font_lib::run_metadata_mode();
+  if (args.size() == 2 && args[0] == kMetadataMode && args[1] == kFilesOnStdin)
+    return font_lib::run_metadata_mode();
   if (!args.empty() && args[0] == kPreviewMode) return font_lib::run_preview_mode(args);
   if (args.size() == 1 && args[0] == kServeMode) return font_lib::run_serve_mode();
   // Where standard error is gone there is nobody left to tell.

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <cstdlib>
-#include <memory>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <utility>
 
@@ -116,7 +116,8 @@ std::optional<FileBytes> read_regular_file_bytes(const std::string& path, std::s
       bytes.data = std::move(larger);
       bytes.capacity = capacity;
     }
-    const ssize_t count = ::read(file.get(), bytes.data.get() + bytes.size, bytes.capacity - spare - bytes.size);
+    const ssize_t count =
+        ::read(file.get(), bytes.data.get() + bytes.size, bytes.capacity - spare - bytes.size);
     if (count < 0) {
       if (errno == EINTR) continue;
       return std::nullopt;

@@ -142,10 +142,12 @@ void call_progress(napi_env env, napi_value callback, const Progress& progress) 
 void settle(napi_env env, PendingCall& call, const Outcome& outcome) noexcept {
   std::optional<InternalFailure> failure;
   if (const auto* raised = std::get_if<InternalFailure>(&outcome)) failure = *raised;
-  napi::settle_promise(env, std::move(call.deferred), std::move(failure), [&outcome](napi_env settling_env) {
-    if (std::holds_alternative<Dropped>(outcome)) napi::throw_error(settling_env, napi::kDroppedMessage);
-    return fonts_text(settling_env, std::get<std::shared_ptr<const napi::SharedText>>(outcome));
-  });
+  napi::settle_promise(
+      env, std::move(call.deferred), std::move(failure), [&outcome](napi_env settling_env) {
+        if (std::holds_alternative<Dropped>(outcome))
+          napi::throw_error(settling_env, napi::kDroppedMessage);
+        return fonts_text(settling_env, std::get<std::shared_ptr<const napi::SharedText>>(outcome));
+      });
 }
 
 // The channel's call into JavaScript, on the caller's thread.
@@ -202,10 +204,11 @@ void start_update(napi_env env) {
   const auto& host = napi::host();
   auto update = std::make_unique<UpdateWork>();
   try {
-    napi::check_status(env,
-                       host.napi_create_async_work(env, nullptr, napi::make_string(env, kUpdateResource),
-                                                   run_update, update_completed, update.get(), &update->work),
-                       "napi_create_async_work");
+    napi::check_status(
+        env,
+        host.napi_create_async_work(env, nullptr, napi::make_string(env, kUpdateResource),
+                                    run_update, update_completed, update.get(), &update->work),
+        "napi_create_async_work");
     const napi_status queued = host.napi_queue_async_work(env, update->work);
     if (queued != napi_ok) {
       static_cast<void>(host.napi_delete_async_work(env, update->work));
@@ -233,11 +236,12 @@ napi_value get_fonts_async(napi::CallContext& call) {
   auto pending = std::make_unique<PendingCall>(PendingCall{std::move(deferred), progress != nullptr});
   try {
     // Referenced (the default): like queued work, a pending call keeps the event loop alive.
-    napi::check_status(env,
-                       napi::host().napi_create_threadsafe_function(
-                           env, progress, nullptr, napi::make_string(env, kCallResource), 0, 1, pending.get(),
-                           channel_closed, pending.get(), deliver, &pending->channel),
-                       "napi_create_threadsafe_function");
+    napi::check_status(
+        env,
+        napi::host().napi_create_threadsafe_function(
+            env, progress, nullptr, napi::make_string(env, kCallResource), 0, 1, pending.get(),
+            channel_closed, pending.get(), deliver, &pending->channel),
+        "napi_create_threadsafe_function");
   } catch (const napi::HostCannotRunJavaScript&) {
     throw;
   } catch (...) {

@@ -22,7 +22,8 @@ class ChildEnvironment {
  public:
   explicit ChildEnvironment(int lifeline_fd)
       : entry_(std::string(kAgentLifelineVariable) + '=' + std::to_string(lifeline_fd)) {
-    const std::string_view name = std::string_view(entry_).substr(0, kAgentLifelineVariable.size() + 1);
+    const std::string_view name =
+        std::string_view(entry_).substr(0, kAgentLifelineVariable.size() + 1);
     for (char** variable = platform::process_environment(); variable != nullptr && *variable != nullptr;
          ++variable) {
       if (!std::string_view(*variable).starts_with(name)) pointers_.push_back(*variable);

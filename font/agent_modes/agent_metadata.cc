@@ -108,7 +108,8 @@ agent_protocol::AgentReply answer_metadata_request(std::string_view request, uns
   using agent_protocol::kReportPrefix;
   const auto paths = read_text_list_json(request);
   if (!paths) {
-    return {"{}", std::string(kReportPrefix) + "standard input is not a JSON array of path strings\n", 1};
+    return {"{}",
+            std::string(kReportPrefix) + "standard input is not a JSON array of path strings\n", 1};
   }
   std::vector<std::string> out_of_memory;
   FontMap fonts = collect_font_map(*paths, workers, &out_of_memory);
@@ -118,8 +119,8 @@ agent_protocol::AgentReply answer_metadata_request(std::string_view request, uns
   for (auto& [path, faces] : fonts) {
     const FontLimit limit = exceeded_font_limit(path, faces);
     if (limit == FontLimit::none) continue;
-    reply.err += std::string(kReportPrefix) + "font file left out of the catalogue, it has " + font_limit_text(limit) +
-                 ": " + base::quoted(path) + "\n";
+    reply.err += std::string(kReportPrefix) + "font file left out of the catalogue, it has " +
+                 font_limit_text(limit) + ": " + base::quoted(path) + "\n";
     faces.clear();
     faces.shrink_to_fit();
   }

@@ -53,7 +53,8 @@ void cap_address_space(unsigned workers) {
 #ifndef VEXLO_AGENT_UNDER_ASAN
   constexpr std::size_t kAddressSpaceBase = std::size_t{1} << 30;
   constexpr std::size_t kAddressSpacePerWorker = std::size_t{256} << 20;
-  static_cast<void>(platform::limit_address_space(kAddressSpaceBase + kAddressSpacePerWorker * workers));
+  static_cast<void>(
+      platform::limit_address_space(kAddressSpaceBase + kAddressSpacePerWorker * workers));
 #else
   static_cast<void>(workers);
 #endif

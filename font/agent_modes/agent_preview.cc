@@ -23,8 +23,9 @@ agent_protocol::AgentReply refusal(std::string_view problem) {
 
 }  // namespace
 
-agent_protocol::AgentReply answer_preview_request(const std::vector<std::string_view>& args, long face_hint,
-                                                bindings::UnpackedFonts* unpacked) {
+agent_protocol::AgentReply answer_preview_request(const std::vector<std::string_view>& args,
+                                                  long face_hint,
+                                                  bindings::UnpackedFonts* unpacked) {
   auto parsed = agent_protocol::parse_preview_arguments(args);
   if (!parsed) return refusal(parsed.error());
   const agent_protocol::PreviewRequest& request = *parsed;

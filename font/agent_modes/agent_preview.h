@@ -18,8 +18,8 @@ class UnpackedFonts;
 // `args` are the arguments after the program name, "-g" first. `face_hint` is the resident
 // mode's hint (see TextTools::selectFace); the one-shot mode has none.
 // `unpacked`, when given, keeps decompressed WOFF and WOFF2 files across requests.
-[[nodiscard]] agent_protocol::AgentReply answer_preview_request(const std::vector<std::string_view>& args,
-                                                              long face_hint = -1,
-                                                              UnpackedFonts* unpacked = nullptr);
+[[nodiscard]] agent_protocol::AgentReply answer_preview_request(
+    const std::vector<std::string_view>& args, long face_hint = -1,
+    UnpackedFonts* unpacked = nullptr);
 
 }  // namespace bindings

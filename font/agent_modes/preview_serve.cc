@@ -35,8 +35,9 @@ int serve_previews(int requests, int replies) {
     }
     agent_protocol::AgentReply reply;
     try {
-      reply = answer_preview_request(std::vector<std::string_view>(request->args.begin(), request->args.end()),
-                                   request->face_hint, &unpacked);
+      reply = answer_preview_request(
+          std::vector<std::string_view>(request->args.begin(), request->args.end()),
+          request->face_hint, &unpacked);
     } catch (const std::exception& error) {
       // Out of memory, most likely: a message, as the one-shot mode gives.
       reply = {"", std::string(agent_protocol::kReportPrefix) + error.what() + "\n", 1};

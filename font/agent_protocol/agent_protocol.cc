@@ -74,8 +74,9 @@ std::string font_size_argument(float font_size) {
 }
 
 std::vector<std::string> preview_arguments(const PreviewRequest& request) {
-  std::vector<std::string> args{std::string(kPreviewMode), std::string(kFileOption) + request.path,
-                                std::string(kFontSizeOption) + font_size_argument(request.font_size)};
+  std::vector<std::string> args{
+      std::string(kPreviewMode), std::string(kFileOption) + request.path,
+      std::string(kFontSizeOption) + font_size_argument(request.font_size)};
   if (request.postscript) args.push_back(std::string(kPostscriptOption) + *request.postscript);
   if (request.family) args.push_back(std::string(kFamilyOption) + *request.family);
   if (request.style) args.push_back(std::string(kStyleOption) + *request.style);
@@ -91,8 +92,8 @@ base::Result<PreviewRequest, std::string> parse_preview_arguments(const std::vec
     std::string_view prefix;
     bool seen = false;
   };
-  Option file{kFileOption}, size{kFontSizeOption}, postscript{kPostscriptOption}, family{kFamilyOption},
-      style{kStyleOption};
+  Option file{kFileOption}, size{kFontSizeOption}, postscript{kPostscriptOption},
+      family{kFamilyOption}, style{kStyleOption};
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     Option* option = nullptr;

@@ -2,8 +2,9 @@
 // agent's command line and the resident mode's framing. The words and bytes here are a contract
 // with agents already installed beside older and newer apps, so they never change meaning.
 //
-//   vexlo_agent -m --files_stdin   JSON array of paths on standard input, FontMap on standard output
-//   vexlo_agent -g --file=PATH --font_size=SIZE [--postscript=NAME] [--family=NAME] [--style=NAME]
+//   vexlo_agent -m --files_stdin   JSON array of paths on standard input, FontMap on standard
+//   output vexlo_agent -g --file=PATH --font_size=SIZE [--postscript=NAME] [--family=NAME]
+//   [--style=NAME]
 //                                  the SVG preview of one face on standard output
 //   vexlo_agent --serve            previews as -g makes them, many in one process, for as long as
 //                                  the app keeps descriptor 3 open

@@ -364,7 +364,7 @@ bool read_value(od::value value, float& out, Canonical* canonical) {
 }
 bool read_value(od::value value, bool& out, Canonical*) { return read_bool(value, out); }
 template <class Integer>
-  requires std::is_integral_v<Integer>
+requires std::is_integral_v<Integer>
 bool read_value(od::value value, Integer& out, Canonical* canonical) {
   return read_integer(value, out, canonical);
 }
@@ -374,11 +374,13 @@ bool read_value(od::value value, std::optional<std::vector<FontVariationAxisInfo
 // The members a record's field table lists, numbered in the table's order.
 template <class... Field>
 constexpr auto members_of(const std::tuple<Field...>& fields) {
-  return std::apply([](const auto&... field) {
-    std::size_t index = 0;
-    return std::array<Member<std::size_t>, sizeof...(Field)>{
-        Member<std::size_t>{field.key, index++, field.required}...};
-  }, fields);
+  return std::apply(
+      [](const auto&... field) {
+        std::size_t index = 0;
+        return std::array<Member<std::size_t>, sizeof...(Field)>{
+            Member<std::size_t>{field.key, index++, field.required}...};
+      },
+      fields);
 }
 
 // Reads the member numbered `key` of the table `Fields` into its place in `record`. The numbers
@@ -398,10 +400,13 @@ bool read_field(std::size_t key, od::value member, Record& record, Canonical* ca
 template <const auto& Fields, class Record>
 bool read_fields(od::value value, Record& record, Canonical* canonical) {
   static constexpr auto kMembers = members_of(Fields);
-  return read_record(value, kMembers, [&](std::size_t key, od::value member) {
-    return read_field<Fields>(key, member, record, canonical,
-                              std::make_index_sequence<kMembers.size()>());
-  }, canonical);
+  return read_record(
+      value, kMembers,
+      [&](std::size_t key, od::value member) {
+        return read_field<Fields>(key, member, record, canonical,
+                                  std::make_index_sequence<kMembers.size()>());
+      },
+      canonical);
 }
 
 bool read_value(od::value value, std::optional<std::vector<FontVariationAxisInfo>>& out,
@@ -411,7 +416,8 @@ bool read_value(od::value value, std::optional<std::vector<FontVariationAxisInfo
   out.reset();
   // The writer leaves the key out rather than give null.
   if (is_null && canonical != nullptr) canonical->holds = false;
-  return is_null || read_list(value, out.emplace(), [&](od::value item, FontVariationAxisInfo& axis) {
+  return is_null ||
+         read_list(value, out.emplace(), [&](od::value item, FontVariationAxisInfo& axis) {
            return read_fields<json_key::kAxisFields>(item, axis, canonical);
          });
 }
@@ -501,7 +507,9 @@ bool read_read_from(od::value value, ReadFrom& read_from) {
     od::value item;
     if (std::move(element).get(item)) return false;
     FileIdentity& identity = count < kIdentityFields ? read_from.file : agent;
-    if (!read_identity_field(item, count % kIdentityFields, identity) || ++count > 2 * kIdentityFields) return false;
+    if (!read_identity_field(item, count % kIdentityFields, identity) ||
+        ++count > 2 * kIdentityFields)
+      return false;
   }
   if (count != kIdentityFields && count != 2 * kIdentityFields) return false;
   if (count == 2 * kIdentityFields) read_from.failed_agent = agent;
@@ -543,7 +551,8 @@ std::optional<std::size_t> outdent_to_front(char* buffer, std::string_view text)
 
 // `fonts_text`, when given, receives the text of the font map read, as the document holds it,
 // where it is just the writer's text of that map one level in.
-bool read_cache(od::value value, Cache& cache, od::document& document, std::string_view* fonts_text) {
+bool read_cache(od::value value, Cache& cache, od::document& document,
+                std::string_view* fonts_text) {
   return read_record(value, kCacheMembers, [&](CacheKey key, od::value member) {
     bool is_null = false;
     switch (key) {
@@ -554,7 +563,8 @@ bool read_cache(od::value value, Cache& cache, od::document& document, std::stri
         if (!read_font_map(member, cache.fonts, &canonical)) return false;
         const char* end = nullptr;
         if (canonical.holds && !document.current_location().get(end) && end > start) {
-          *fonts_text = trimmed_token(std::string_view(start, static_cast<std::size_t>(end - start)));
+          *fonts_text =
+              trimmed_token(std::string_view(start, static_cast<std::size_t>(end - start)));
         }
         return true;
       }
@@ -609,27 +619,31 @@ std::optional<Cache> read_cache_json_in_place(std::span<char> buffer, std::size_
   // simdjson's own padded strings hold zeros past the end, and so does this buffer.
   std::memset(buffer.data() + size, 0, kJsonReadPadding);
   std::string_view fonts_text;
-  auto cache = read_document<Cache>(simdjson::padded_string_view(buffer.data(), size, buffer.size()),
-                                    [&](od::value root, Cache& out, od::document& document) {
-    return read_cache(root, out, document, fonts_json != nullptr ? &fonts_text : nullptr);
-  });
+  auto cache = read_document<Cache>(
+      simdjson::padded_string_view(buffer.data(), size, buffer.size()),
+      [&](od::value root, Cache& out, od::document& document) {
+        return read_cache(root, out, document, fonts_json != nullptr ? &fonts_text : nullptr);
+      });
   // Once the whole document is read, its buffer is free to lay the map's text out. The text is
   // then copied to a buffer of its own size: the document's buffer is nearly twice as large (the
   // stamps and identities follow the map), and the text lives as long as the catalogue.
   if (cache && !fonts_text.empty()) {
-    if (const auto length = outdent_to_front(buffer.data(), fonts_text)) fonts_json->assign(buffer.data(), *length);
+    if (const auto length = outdent_to_front(buffer.data(), fonts_text))
+      fonts_json->assign(buffer.data(), *length);
   }
   return cache;
 }
 
 std::optional<FontMap> read_font_map_json(std::string_view text) {
   return read_document<FontMap>(
-      simdjson::padded_string(text), [](od::value root, FontMap& fonts, od::document&) { return read_font_map(root, fonts); });
+      simdjson::padded_string(text),
+      [](od::value root, FontMap& fonts, od::document&) { return read_font_map(root, fonts); });
 }
 
 std::optional<std::vector<std::string>> read_text_list_json(std::string_view text) {
   return read_document<std::vector<std::string>>(
-      simdjson::padded_string(text), [](od::value root, std::vector<std::string>& texts, od::document&) {
+      simdjson::padded_string(text),
+      [](od::value root, std::vector<std::string>& texts, od::document&) {
         return read_list(root, texts, [](od::value item, std::string& out) { return read_string(item, out); });
       });
 }

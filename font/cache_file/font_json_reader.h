@@ -26,7 +26,8 @@ inline constexpr std::size_t kJsonReadPadding = 64;
 // The same without a copy of the text: the first `size` bytes of `buffer`, which holds at least
 // kJsonReadPadding more. The buffer serves as the parser's input and then as room to lay the map's
 // text out; its contents are left unspecified.
-[[nodiscard]] std::optional<Cache> read_cache_json_in_place(std::span<char> buffer, std::size_t size,
+[[nodiscard]] std::optional<Cache> read_cache_json_in_place(std::span<char> buffer,
+                                                            std::size_t size,
                                                             std::string* fonts_json = nullptr);
 
 [[nodiscard]] std::optional<FontMap> read_font_map_json(std::string_view text);

@@ -24,10 +24,10 @@
 
 namespace font_lib {
 
-#define VEXLO_JSON_READER_ENTRIES                                                             \
-  [[nodiscard]] std::optional<Cache> read_cache_json_in_place(                                \
-      std::span<char> buffer, std::size_t size, std::string* fonts_json);                     \
-  [[nodiscard]] std::optional<FontMap> read_font_map_json(std::string_view text);            \
+#define VEXLO_JSON_READER_ENTRIES                                                 \
+  [[nodiscard]] std::optional<Cache> read_cache_json_in_place(                    \
+      std::span<char> buffer, std::size_t size, std::string* fonts_json);         \
+  [[nodiscard]] std::optional<FontMap> read_font_map_json(std::string_view text); \
   [[nodiscard]] std::optional<std::vector<std::string>> read_text_list_json(std::string_view text);
 
 namespace json_builtin {

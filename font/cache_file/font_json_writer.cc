@@ -171,10 +171,8 @@ void write_value(Writer& w, const std::string& text) { w.string(text); }
 void write_value(Writer& w, float number) { w.floating(number); }
 void write_value(Writer& w, bool flag) { w.boolean(flag); }
 template <class Integer>
-  requires std::is_integral_v<Integer>
-void write_value(Writer& w, Integer number) {
-  w.integer(number);
-}
+requires std::is_integral_v<Integer>
+void write_value(Writer& w, Integer number) { w.integer(number); }
 void write_value(Writer& w, const std::vector<FontVariationAxisInfo>& axes);
 
 template <class Value>

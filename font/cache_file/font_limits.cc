@@ -49,10 +49,8 @@ std::size_t json_bytes_bound(std::string_view path, const std::vector<FontInfo>&
 
 std::string font_limit_text(FontLimit limit) {
   switch (limit) {
-    case FontLimit::faces:
-      return fmt::format("more than {} faces", kMaxFacesPerFile);
-    case FontLimit::name_bytes:
-      return fmt::format("a name longer than {} bytes", kMaxNameBytes);
+    case FontLimit::faces: return fmt::format("more than {} faces", kMaxFacesPerFile);
+    case FontLimit::name_bytes: return fmt::format("a name longer than {} bytes", kMaxNameBytes);
     case FontLimit::json_bytes:
       return fmt::format("more than {} bytes of catalogue text", kMaxJsonBytesPerFile);
     case FontLimit::none:
@@ -69,7 +67,7 @@ FontLimit exceeded_font_limit(std::string_view path, const std::vector<FontInfo>
   if (json_bytes_bound(path, faces) <= kMaxJsonBytesPerFile) return FontLimit::none;
   // Only a file near the limit pays for writing its faces out.
   return font_map_entry_json_bytes(path, faces) > kMaxJsonBytesPerFile ? FontLimit::json_bytes
-                                                                          : FontLimit::none;
+                                                                       : FontLimit::none;
 }
 
 void drop_fonts_over_limits(FontMap& fonts) {
@@ -117,10 +115,11 @@ std::vector<std::string> drop_fonts_over_catalogue_bounds(FontMap& fonts) {
   for (const File& file : files) {
     if (faces <= kMaxCatalogueFaces && bytes <= kMaxCatalogueJsonBytes) break;
     const auto found = fonts.find(*file.path);
-    log()->warn("[fonts] font file left out of the catalogue, which would go past {} bytes or {} faces "
-                "with it ({} bytes, {} faces): {}",
-                kMaxCatalogueJsonBytes, kMaxCatalogueFaces, file.bytes, found->second.size(),
-                base::quoted(*file.path));
+    log()->warn(
+        "[fonts] font file left out of the catalogue, which would go past {} bytes or {} faces "
+        "with it ({} bytes, {} faces): {}",
+        kMaxCatalogueJsonBytes, kMaxCatalogueFaces, file.bytes, found->second.size(),
+        base::quoted(*file.path));
     faces -= found->second.size();
     bytes -= file.bytes;
     dropped.push_back(*file.path);

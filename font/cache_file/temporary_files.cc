@@ -42,7 +42,8 @@ std::size_t remove_stale_temporaries(const std::string& path, std::chrono::secon
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   const auto ours = [&](std::string_view name) {
-    if (name.size() != prefix.size() + kTemporarySuffixLength || !name.starts_with(prefix)) return false;
+    if (name.size() != prefix.size() + kTemporarySuffixLength || !name.starts_with(prefix))
+      return false;
     name.remove_prefix(prefix.size());
     return name.find_first_not_of(kTemporaryAlphabet) == std::string_view::npos;
   };

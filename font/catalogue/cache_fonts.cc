@@ -284,9 +284,10 @@ class Collection {
     }
     if (run.end == RunEnd::TooLarge) {
       // Alone, the file's own text went past its limit: a file over the limits.
-      log()->warn("[fonts] font file left out of the catalogue, it has more than {} bytes of "
-                  "catalogue text: {}",
-                  kMaxJsonBytesPerFile, base::quoted(path));
+      log()->warn(
+          "[fonts] font file left out of the catalogue, it has more than {} bytes of "
+          "catalogue text: {}",
+          kMaxJsonBytesPerFile, base::quoted(path));
       answered.insert_or_assign(path, std::vector<FontInfo>{});
       return;
     }
@@ -341,8 +342,8 @@ CacheTime collection_stamp(const std::vector<std::optional<base::FileStamp>>& fi
   for (const auto& file : files) {
     if (const auto time = since_epoch(file)) newest = std::max(newest, *time);
   }
-  const nanoseconds wait = newest + kFileClockTick -
-                           std::chrono::system_clock::now().time_since_epoch();
+  const nanoseconds wait =
+      newest + kFileClockTick - std::chrono::system_clock::now().time_since_epoch();
   if (wait > nanoseconds::zero() && wait <= 2 * kFileClockTick) std::this_thread::sleep_for(wait);
   return CacheTime(std::chrono::system_clock::now().time_since_epoch() - kFileClockTick);
 }

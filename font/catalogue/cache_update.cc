@@ -77,7 +77,8 @@ std::vector<std::optional<base::FileStamp>> file_stamps(const std::vector<std::s
 // which a sorted listing (as the folders give it) shows at one comparison per path; any other
 // listing is left to the set.
 bool all_keys_listed(const Cache& cache, const std::vector<std::string>& listed) {
-  if (std::adjacent_find(listed.begin(), listed.end(), std::greater_equal<>()) != listed.end()) return false;
+  if (std::adjacent_find(listed.begin(), listed.end(), std::greater_equal<>()) != listed.end())
+    return false;
   std::size_t in_fonts = 0;
   std::size_t in_cached_at = 0;
   std::size_t in_read_from = 0;
@@ -175,7 +176,8 @@ void Catalogue::update_cache_if_needed() {
   // Only paths the catalogue keeps can vanish, and they need looking at only when the listing or
   // the catalogue moved since they were last found listed.
   std::vector<std::string> vanished;
-  if ((relisted || memo.keys_checked_at != memo.fonts_generation) && !all_keys_listed(*this, listed)) {
+  if ((relisted || memo.keys_checked_at != memo.fonts_generation) &&
+      !all_keys_listed(*this, listed)) {
     const std::unordered_set<std::string_view> on_disk(listed.begin(), listed.end());
     for (const auto& [path, faces] : fonts) {
       if (!on_disk.contains(path)) vanished.push_back(path);

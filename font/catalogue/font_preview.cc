@@ -54,7 +54,8 @@ Unexpected svg_failure(std::string message, std::optional<std::error_code> cause
 }
 
 Unexpected too_large() {
-  return svg_failure("process returned an SVG of more than " + std::to_string(kMaxSvgBytes) + " bytes");
+  return svg_failure("process returned an SVG of more than " + std::to_string(kMaxSvgBytes) +
+                     " bytes");
 }
 
 Unexpected agent_failure(std::string what, std::error_code cause) {
@@ -147,8 +148,8 @@ std::optional<PreviewRun> ask_resident(const AgentCommand& command, const FileSt
   if (agent.child.running() && agent.running != program) agent.child.stop();
   if (!agent.child.running()) {
     const ResidentChild::Start started =
-        agent.child.start({command.program, std::string(agent_protocol::kServeMode)}, agent_protocol::kServeGreeting,
-                          limit);
+        agent.child.start({command.program, std::string(agent_protocol::kServeMode)},
+                          agent_protocol::kServeGreeting, limit);
     if (started.refused || started.timed_out) agent.refused = program;
     if (!agent.child.running()) return std::nullopt;
     agent.running = program;
@@ -193,7 +194,8 @@ Outcome ask_agent(AgentCommand command, const std::optional<FileStamp>& program,
   if (program) {
     if (auto run = ask_resident(command, *program, {face_hint, command.args}, limit)) return interpret(*run, limit);
   }
-  return interpret({run_child(command.argv(), "", limit, {kMaxSvgBytes, kMaxMessageBytes}), false}, limit);
+  return interpret({run_child(command.argv(), "", limit, {kMaxSvgBytes, kMaxMessageBytes}), false},
+                   limit);
 }
 
 // A request's key: a digest of the file and of everything handed to the renderer, so that a key
@@ -248,7 +250,8 @@ class FailedPreviews {
     if (error.kind() == FontErrorKind::FailedToGenerateSvg &&
         error.error().message.size() > kMaxKeptMessageBytes) {
       kept = FontError::failed_to_generate_svg(
-          {base::utf8_lossy(error.error().message.substr(0, kMaxKeptMessageBytes)), error.error().cause});
+          {base::utf8_lossy(error.error().message.substr(0, kMaxKeptMessageBytes)),
+           error.error().cause});
     }
     const std::lock_guard lock(mutex_);
     if (failures_.size() >= kMaxEntries) failures_.clear();
@@ -348,7 +351,8 @@ Outcome ask_agent_twice(const AgentCommand& command, const std::optional<FileSta
   constexpr std::size_t kLoggedMessageBytes = 200;
   log()->warn("[fonts] preview of {} failed in the font agent ({}); asking a fresh agent once more",
               base::quoted(request.path),
-              base::quoted(base::utf8_lossy(outcome.svg.error().error().message.substr(0, kLoggedMessageBytes))));
+              base::quoted(base::utf8_lossy(
+                  outcome.svg.error().error().message.substr(0, kLoggedMessageBytes))));
   return ask_agent(command, program, request, face_hint);
 }
 

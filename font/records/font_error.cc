@@ -10,7 +10,10 @@ namespace font_lib {
 namespace {
 
 constexpr std::array<std::string_view, 4> kKindNames = {
-    "InvalidPathParameter", "FailedToCorrectPath", "SpawnFailure", "FailedToGenerateSvg",
+    "InvalidPathParameter",
+    "FailedToCorrectPath",
+    "SpawnFailure",
+    "FailedToGenerateSvg",
 };
 
 }  // namespace

@@ -32,7 +32,7 @@ inline constexpr std::string_view kUnknownPanicMessage = "Unknown panic";
 
 // Marks the external that carries a failure without text, for napi_check_object_type_tag.
 inline constexpr napi_type_tag kInternalFailureTag = {0x6465736b'746f705fULL,
-                                                       0x6661696c'75726531ULL};
+                                                      0x6661696c'75726531ULL};
 
 namespace detail {
 using SettleFunction = napi_value (*)(napi_env env, void* context);
