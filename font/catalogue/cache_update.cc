@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -50,25 +49,6 @@ bool changed_since(const FileTime& file, const CacheTime& stamp) {
 FileTime change_time(const std::optional<base::FileStamp>& file) {
   if (!file) return {};
   return {file->changed_s, static_cast<std::uint32_t>(file->changed_ns), true};
-}
-
-// The status of every path, on two threads for long lists: the queries are the floor of an
-// update that finds nothing changed.
-std::vector<std::optional<base::FileStamp>> file_stamps(const std::vector<std::string>& paths) {
-  std::vector<std::optional<base::FileStamp>> stamps(paths.size());
-  const auto query = [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) stamps[i] = base::file_stamp(paths[i]);
-  };
-  constexpr std::size_t kSharedFrom = 2048;
-  if (paths.size() < kSharedFrom || std::thread::hardware_concurrency() < 2) {
-    query(0, paths.size());
-    return stamps;
-  }
-  const std::size_t half = paths.size() / 2;
-  std::thread other(query, half, paths.size());
-  query(0, half);
-  other.join();
-  return stamps;
 }
 
 // Whether every path the catalogue keeps (in `fonts`, `fonts_cached_at`, `fonts_read_from`) is
@@ -196,7 +176,10 @@ void Catalogue::update_cache_if_needed() {
     if (fonts_cached_at.size() + fonts_read_from.size() != stamps) memo.unsaved = true;
   }
 
-  const std::vector<std::optional<base::FileStamp>> files = file_stamps(listed);
+  // Statuses queried with the listing (at a start) are as good as any taken now: a file that
+  // changed since then shows the change at the next update.
+  std::vector<std::optional<base::FileStamp>> files = memo.listing.take_statuses_ahead();
+  if (files.size() != listed.size()) files = file_statuses(listed);
   const CacheTime now = cache_time_now();
   AgentProgram agent;
   std::vector<std::string> selected;
@@ -225,7 +208,7 @@ void Catalogue::update_cache_if_needed() {
   const std::vector<std::string> decided = cache_fonts(selected);
   // A file whose time moved while it was being collected may have been read half old, half new:
   // its stamp becomes its time from before, so that the next update collects it again.
-  const std::vector<std::optional<base::FileStamp>> after = file_stamps(selected);
+  const std::vector<std::optional<base::FileStamp>> after = file_statuses(selected);
   for (std::size_t i = 0, k = 0; i < listed.size() && k < selected.size(); ++i) {
     if (listed[i] != selected[k]) continue;
     const FileTime before = change_time(files[i]);

@@ -1,7 +1,8 @@
 // What an update sees while it keeps the font listing between calls and queries every file's
 // status: each kind of change to the font folders is seen on the very next call, exactly as a
 // catalogue built afresh would see the folders, and is reported as the modified fonts. Changes
-// follow the previous call at once, in the same clock tick where the machine is fast enough.
+// follow the previous call at once, in the same clock tick where the machine is fast enough, or
+// the app's restart.
 // Also: a font agent that hangs or fails costs one run per process, not one per call.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -96,36 +97,41 @@ TEST(ChangeDetection, EveryKindOfChangeIsSeenOnTheNextCall) {
          return std::vector<std::string>{env.add_fixture("question_typographic.ttf", "new/deeper/added.ttf")};
        }},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    CatalogueEnv env;
-    env.use_real_agent();
-    env.add_fixture("collection.ttc", "a/collection.ttc");
-    env.add_fixture("question_mac.ttf", "b/question_mac.ttf");
-    const std::string same_size = env.add_fixture("question_mac.ttf", "a/same_size.ttf");
-    fs::resize_file(same_size, padded);
-    // Folders whose time is within a clock tick of the listing are read again on every call;
-    // past that the listing is kept between calls, which is what is under test here.
-    std::this_thread::sleep_for(300ms);
-    // Built, then one unchanged call, so that the next one starts from a kept listing.
-    EXPECT_EQ(all_fonts(), faces_under(env.root() / "fonts"));
-    EXPECT_EQ(all_fonts(), faces_under(env.root() / "fonts"));
-    EXPECT_EQ(modified_fonts(), std::nullopt);
+  // Within a process, or while none ran: a start lists the folders and queries the files' status
+  // while it reads the cache file, and must see the same.
+  for (const auto& c : cases)
+    for (const bool restarted : {false, true}) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(restarted ? "seen at the next start" : "seen within the process");
+      CatalogueEnv env;
+      env.use_real_agent();
+      env.add_fixture("collection.ttc", "a/collection.ttc");
+      env.add_fixture("question_mac.ttf", "b/question_mac.ttf");
+      const std::string same_size = env.add_fixture("question_mac.ttf", "a/same_size.ttf");
+      fs::resize_file(same_size, padded);
+      // Folders whose time is within a clock tick of the listing are read again on every call;
+      // past that the listing is kept between calls, which is what is under test here.
+      std::this_thread::sleep_for(300ms);
+      // Built, then one unchanged call, so that the next one starts from a kept listing.
+      EXPECT_EQ(all_fonts(), faces_under(env.root() / "fonts"));
+      EXPECT_EQ(all_fonts(), faces_under(env.root() / "fonts"));
+      EXPECT_EQ(modified_fonts(), std::nullopt);
 
-    const auto changed = c.change(env);
-    const FontMap seen = all_fonts();
-    EXPECT_EQ(seen, faces_under(env.root() / "fonts"));
-    FontMap expected;
-    for (const auto& path : changed) {
-      ASSERT_EQ(seen.count(path), 1U) << path;
-      expected[path] = seen.at(path);
+      const auto changed = c.change(env);
+      if (restarted) reset_catalogue_for_testing();
+      const FontMap seen = all_fonts();
+      EXPECT_EQ(seen, faces_under(env.root() / "fonts"));
+      FontMap expected;
+      for (const auto& path : changed) {
+        ASSERT_EQ(seen.count(path), 1U) << path;
+        expected[path] = seen.at(path);
+      }
+      EXPECT_EQ(modified_fonts(), expected);
+      EXPECT_EQ(get_all_fonts_json(), get_all_fonts_json());
+      // And nothing further on the call after.
+      EXPECT_EQ(all_fonts(), seen);
+      EXPECT_EQ(modified_fonts(), expected);
     }
-    EXPECT_EQ(modified_fonts(), expected);
-    EXPECT_EQ(get_all_fonts_json(), get_all_fonts_json());
-    // And nothing further on the call after.
-    EXPECT_EQ(all_fonts(), seen);
-    EXPECT_EQ(modified_fonts(), expected);
-  }
 }
 
 // The listing reads folders and never opens a file: a file that no parser could read is listed
