@@ -106,12 +106,12 @@ std::optional<FileBytes> read_regular_file_bytes(const std::string& path, std::s
   FileBytes bytes;
   // One byte more than the file's size, so that the end of the file is seen without a move.
   bytes.capacity = size + 1 + spare;
-  bytes.data.reset(new char[bytes.capacity]);
+  bytes.data = LargeBuffer(bytes.capacity);
   for (;;) {
     if (bytes.capacity - bytes.size == spare) {
       // The file grew between the stat and the read.
       const std::size_t capacity = bytes.capacity + std::max<std::size_t>(bytes.capacity, 1 << 16);
-      std::unique_ptr<char[]> larger(new char[capacity]);
+      LargeBuffer larger(capacity);
       std::memcpy(larger.get(), bytes.data.get(), bytes.size);
       bytes.data = std::move(larger);
       bytes.capacity = capacity;

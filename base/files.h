@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/large_pages.h"
+
 namespace base {
 
 inline constexpr std::size_t kNoSizeLimit = std::numeric_limits<std::size_t>::max();
@@ -20,7 +22,7 @@ inline constexpr std::size_t kNoSizeLimit = std::numeric_limits<std::size_t>::ma
 
 // A file's contents read straight into a buffer of their own, with room to spare after them.
 struct FileBytes {
-  std::unique_ptr<char[]> data;
+  LargeBuffer data;
   std::size_t size = 0;
   std::size_t capacity = 0;  // of `data`; what lies past `size` is uninitialised
 };

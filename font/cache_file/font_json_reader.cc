@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/large_pages.h"
 #include "base/narrow_to_float.h"
 #include "base/text.h"
 #include "cache_file/font_json_keys.h"
@@ -51,19 +52,23 @@ bool plain_text(std::string_view token) {
   return std::memchr(token.data(), '\\', token.size()) == nullptr;
 }
 
-// The same for a key: `raw` is where simdjson hands it over, just after its opening quote, and
-// is taken before the key is unescaped, which consumes it.
-bool plain_key(const char* raw, std::string_view unescaped) {
-  return std::memchr(raw, '\\', unescaped.size()) == nullptr && raw[unescaped.size()] == '"';
-}
-
-// A field's key, unescaped, with where its text starts in the document; and its value.
+// A field's key, unescaped, and its value; `plain` tells whether the key is spelled without
+// escapes, as the writer spells it. Such a key is taken from the document itself rather than
+// unescaped into the parser's text buffer: most keys are, and that buffer is as large as the
+// document, each page of it first touched by the copy. It ends at the last quote before its value,
+// past the colon.
 template <class Field>
-bool take_field(Field& field, const char*& raw, std::string_view& key, od::value& value) {
+bool take_field(Field& field, std::string_view& key, od::value& value, bool& plain) {
   od::raw_json_string raw_key;
-  if (field.key().get(raw_key)) return false;
-  raw = raw_key.raw();
-  return !field.unescaped_key().get(key) && !field.value().get(value);
+  if (field.key().get(raw_key) || field.value().get(value)) return false;
+  const char* raw = raw_key.raw();
+  const char* end = value.raw_json_token().data();
+  do {
+    --end;
+  } while (*end != '"');
+  key = std::string_view(raw, static_cast<std::size_t>(end - raw));
+  plain = std::memchr(raw, '\\', key.size()) == nullptr;
+  return plain || !field.unescaped_key().get(key);
 }
 
 bool read_number(od::value value, double& out);
@@ -289,9 +294,20 @@ bool read_float(od::value value, float& out, Canonical* canonical = nullptr) {
 bool read_bool(od::value value, bool& out) { return !value.get_bool().get(out); }
 
 bool read_string(od::value value, std::string& out, Canonical* canonical = nullptr) {
-  if (canonical != nullptr && canonical->holds) canonical->holds = plain_text(value.raw_json_token());
+  const std::string_view token = value.raw_json_token();
+  const bool plain = plain_text(token);
+  if (canonical != nullptr && canonical->holds) canonical->holds = plain;
   std::string_view text;
-  if (value.get_string().get(text)) return false;
+  if (plain) {
+    // As for keys (take_field): a text without escapes is taken where it stands, between the
+    // quotes of its token. Taking it as a raw string checks that it is one.
+    od::raw_json_string raw;
+    if (value.get_raw_json_string().get(raw)) return false;
+    const std::string_view quoted = trimmed_token(token);
+    text = quoted.substr(1, quoted.size() - 2);
+  } else if (value.get_string().get(text)) {
+    return false;
+  }
   out.assign(text);
   return true;
 }
@@ -319,15 +335,21 @@ bool read_record(od::value value, const std::array<Member<Key>, N>& members, OnM
   if (value.get_object().get(object)) return false;
   std::array<bool, N> seen{};
   std::size_t next_in_order = 0;
+  std::size_t after_last = 0;
   for (auto field : object) {
-    const char* raw = nullptr;
     std::string_view name;
     od::value member;
-    if (!take_field(field, raw, name, member)) return false;
-    std::size_t index = 0;
-    while (index < N && members[index].name != name) ++index;
+    bool plain = false;
+    if (!take_field(field, name, member, plain)) return false;
+    // The writer's order first: then the member is the one after the last.
+    std::size_t index = after_last;
+    if (index >= N || members[index].name != name) {
+      index = 0;
+      while (index < N && members[index].name != name) ++index;
+    }
+    after_last = index + 1;
     if (canonical != nullptr && canonical->holds) {
-      canonical->holds = index < N && index >= next_in_order && plain_key(raw, name);
+      canonical->holds = index < N && index >= next_in_order && plain;
       next_in_order = index + 1;
     }
     if (index == N) {
@@ -433,11 +455,11 @@ bool read_map(od::value value, std::unordered_map<std::string, T>& out, ReadValu
   od::object object;
   if (value.get_object().get(object)) return false;
   for (auto field : object) {
-    const char* raw = nullptr;
     std::string_view key;
     od::value member;
-    if (!take_field(field, raw, key, member)) return false;
-    if (canonical != nullptr && canonical->holds) canonical->holds = plain_key(raw, key);
+    bool plain = false;
+    if (!take_field(field, key, member, plain)) return false;
+    if (canonical != nullptr && canonical->holds) canonical->holds = plain;
     T item{};
     if (!read_value(member, item)) return false;
     const bool first = out.insert_or_assign(std::string(key), std::move(item)).second;
@@ -628,8 +650,11 @@ std::optional<Cache> read_cache_json_in_place(std::span<char> buffer, std::size_
   // then copied to a buffer of its own size: the document's buffer is nearly twice as large (the
   // stamps and identities follow the map), and the text lives as long as the catalogue.
   if (cache && !fonts_text.empty()) {
-    if (const auto length = outdent_to_front(buffer.data(), fonts_text))
+    if (const auto length = outdent_to_front(buffer.data(), fonts_text)) {
+      fonts_json->reserve(*length);
+      base::advise_large_pages(fonts_json->data(), *length);
       fonts_json->assign(buffer.data(), *length);
+    }
   }
   return cache;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -36,6 +37,8 @@ TEST(ReadRegularFile, BufferHoldsTheContentsWithRoomAfterThem) {
       {write("empty", ""), kNoSizeLimit, true},
       {write("short", "{}"), kNoSizeLimit, true},
       {write("large", std::string(200'000, 'x') + "end"), kNoSizeLimit, true},
+      // Over a large page: read into memory mapped for it.
+      {write("larger", std::string(5'000'000, 'y') + "end"), kNoSizeLimit, true},
       {"/proc/self/maps", kNoSizeLimit, true},
       {write("limit", "12345"), 5, true},
       {write("over", "123456"), 5, false},
@@ -61,6 +64,21 @@ TEST(ReadRegularFile, BufferHoldsTheContentsWithRoomAfterThem) {
     }
   }
   fs::remove_all(folder);
+}
+
+// Every byte of a buffer is there to be written, on both sides of the size from which it is
+// mapped for large pages, and wherever the mapping happens to start.
+TEST(LargeBuffer, EveryByteIsWritable) {
+  constexpr std::size_t kLargePage = std::size_t{2} << 20U;
+  for (const std::size_t size : {std::size_t{1}, kLargePage - 1, kLargePage, kLargePage + 1,
+                                 2 * kLargePage + 4097, 5 * kLargePage - 1}) {
+    SCOPED_TRACE(size);
+    const LargeBuffer buffer(size);
+    ASSERT_NE(buffer.get(), nullptr);
+    EXPECT_EQ(buffer.size(), size);
+    std::memset(buffer.get(), 0x5a, size);
+    EXPECT_EQ(buffer.get()[size - 1], 0x5a);
+  }
 }
 
 }  // namespace
