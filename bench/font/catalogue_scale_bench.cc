@@ -3,10 +3,10 @@
 // FONTCONFIG_FILE. Each figure is printed beside its peer measured in the same run:
 //   - an unchanged update (getFonts' JSON)           vs one fc-list process, and vs a readdir+stat
 //                                                       floor over the same folders (below)
-//   - the first call in a new process                 vs an unchanged call in that process
+//   - the first call in a new process (median of 5)  vs an unchanged call in that process
 //   - the catalogue from scratch, CPU time            vs fc-cache -f, CPU time
-//   - resident memory after the first call and after 100 unchanged calls
-//   - instructions of the first call in a new process (callgrind) vs one fc-list process (callgrind);
+//   - resident memory: its peak during the first call, after it, and after 100 unchanged calls
+//   - instructions of the first call in a new process vs one fc-list process (both callgrind);
 //     steadier than wall times on a busy machine. Skipped without valgrind or with
 //     VEXLO_BENCH_CALLGRIND=0; VEXLO_BENCH_CALLGRIND_DIR keeps the profiles for callgrind_annotate.
 // The catalogue runs in child processes of this program (so that "first call" means a new
@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,7 @@ namespace {
 
 constexpr int WARM_CALLS = 100;
 constexpr int RUNS = 5;
+constexpr int NEW_PROCESSES = 5;  // the first call's median is taken over these
 
 long status_kb(const std::string& field) {
   std::ifstream status("/proc/self/status");
@@ -49,9 +51,7 @@ long status_kb(const std::string& field) {
   return 0;
 }
 
-bool fonts_json_ok() {
-  return font_lib::get_all_fonts_json().size() > 2;
-}
+bool fonts_json_ok() { return font_lib::get_all_fonts_json_shared()->size() > 2; }
 
 // The child's side: one first call, then unchanged calls, in a fresh process.
 int child_main() {
@@ -59,12 +59,13 @@ int child_main() {
   if (!fonts_json_ok()) return 1;
   const double first = ms_since(start);
   const long rss_first = status_kb("VmRSS");
+  const long peak_first = status_kb("VmHWM");
   const auto unchanged = time_runs(RUNS, fonts_json_ok);
   for (int i = 0; i < WARM_CALLS - RUNS; ++i) {
     if (!fonts_json_ok()) return 1;
   }
   const long rss_warm = status_kb("VmRSS");
-  std::printf("%.3f %.3f %ld %ld\n", first, median(unchanged), rss_first, rss_warm);
+  std::printf("%.3f %.3f %ld %ld %ld\n", first, median(unchanged), rss_first, rss_warm, peak_first);
   return 0;
 }
 
@@ -115,7 +116,7 @@ bool valid_extension(const std::string& path) {
 
 struct ChildFigures {
   double first_ms = 0, unchanged_ms = 0;
-  long rss_first_kb = 0, rss_warm_kb = 0;
+  long rss_first_kb = 0, rss_warm_kb = 0, peak_first_kb = 0;
   double wall_ms = 0, cpu_s = 0;
   bool ok = false;
 };
@@ -127,9 +128,10 @@ ChildFigures run_child_catalogue(const std::string& self) {
   const auto run = font_lib::run_child({self, "--child"}, "", 3600s);
   figures.wall_ms = ms_since(start);
   figures.cpu_s = children_cpu() - cpu_before;
-  figures.ok = run.exited_with(0) &&
-               std::sscanf(run.out.c_str(), "%lf %lf %ld %ld", &figures.first_ms,
-                           &figures.unchanged_ms, &figures.rss_first_kb, &figures.rss_warm_kb) == 4;
+  figures.ok =
+      run.exited_with(0) &&
+      std::sscanf(run.out.c_str(), "%lf %lf %ld %ld %ld", &figures.first_ms, &figures.unchanged_ms,
+                  &figures.rss_first_kb, &figures.rss_warm_kb, &figures.peak_first_kb) == 5;
   return figures;
 }
 
@@ -191,7 +193,19 @@ int bench_size(const std::string& self, const std::vector<std::string>& sources,
   ::setenv("FONTCONFIG_FILE", private_fontconfig(scratch / "fontconfig", {set.string()}).c_str(), 1);
 
   const auto scratch_build = run_child_catalogue(self);
-  const auto new_process = run_child_catalogue(self);
+  // A first call is one sample per process: the median of a few processes, for a figure that one
+  // disturbed run does not make.
+  std::vector<ChildFigures> new_processes;
+  for (int i = 0; i < NEW_PROCESSES; ++i) new_processes.push_back(run_child_catalogue(self));
+  std::sort(new_processes.begin(), new_processes.end(),
+            [](const ChildFigures& a, const ChildFigures& b) { return a.first_ms < b.first_ms; });
+  ChildFigures new_process = new_processes[new_processes.size() / 2];
+  std::vector<double> unchanged_ms;
+  for (const auto& figures : new_processes) {
+    unchanged_ms.push_back(figures.unchanged_ms);
+    new_process.ok = new_process.ok && figures.ok;
+  }
+  new_process.unchanged_ms = median(unchanged_ms);
 
   double fc_cache_cpu = 0;
   const auto fc_cache = time_runs(2, [&] {
@@ -244,8 +258,10 @@ int bench_size(const std::string& self, const std::vector<std::string>& sources,
     row("first call in a new process, instructions", first_instructions / 1e6, "one fc-list process",
         fc_list_instructions / 1e6, "M");
   }
-  std::printf("  resident memory: after the first call %ld kB, after %d unchanged calls %ld kB\n",
-              new_process.rss_first_kb, WARM_CALLS, new_process.rss_warm_kb);
+  std::printf(
+      "  resident memory: peak during the first call %ld kB, after it %ld kB, after %d unchanged "
+      "calls %ld kB\n",
+      new_process.peak_first_kb, new_process.rss_first_kb, WARM_CALLS, new_process.rss_warm_kb);
   return 0;
 }
 
