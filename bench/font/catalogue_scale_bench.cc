@@ -53,16 +53,20 @@ long status_kb(const std::string& field) {
 
 bool fonts_json_ok() { return font_lib::get_all_fonts_json_shared()->size() > 2; }
 
-// The child's side: one first call, then unchanged calls, in a fresh process.
-int child_main() {
+// The child's side: one first call, then, unless `first_only`, unchanged calls, in a fresh
+// process.
+int child_main(bool first_only) {
   auto start = Clock::now();
   if (!fonts_json_ok()) return 1;
   const double first = ms_since(start);
   const long rss_first = status_kb("VmRSS");
   const long peak_first = status_kb("VmHWM");
-  const auto unchanged = time_runs(RUNS, fonts_json_ok);
-  for (int i = 0; i < WARM_CALLS - RUNS; ++i) {
-    if (!fonts_json_ok()) return 1;
+  std::vector<double> unchanged;
+  if (!first_only) {
+    unchanged = time_runs(RUNS, fonts_json_ok);
+    for (int i = 0; i < WARM_CALLS - RUNS; ++i) {
+      if (!fonts_json_ok()) return 1;
+    }
   }
   const long rss_warm = status_kb("VmRSS");
   std::printf("%.3f %.3f %ld %ld %ld\n", first, median(unchanged), rss_first, rss_warm, peak_first);
@@ -121,11 +125,12 @@ struct ChildFigures {
   bool ok = false;
 };
 
-ChildFigures run_child_catalogue(const std::string& self) {
+ChildFigures run_child_catalogue(const std::string& self, bool first_only = false) {
   ChildFigures figures;
   const double cpu_before = children_cpu();
   const auto start = Clock::now();
-  const auto run = font_lib::run_child({self, "--child"}, "", 3600s);
+  const auto run =
+      font_lib::run_child({self, first_only ? "--child-first-call" : "--child"}, "", 3600s);
   figures.wall_ms = ms_since(start);
   figures.cpu_s = children_cpu() - cpu_before;
   figures.ok =
@@ -192,7 +197,8 @@ int bench_size(const std::string& self, const std::vector<std::string>& sources,
   ::setenv("HOME", (scratch / "home").c_str(), 1);
   ::setenv("FONTCONFIG_FILE", private_fontconfig(scratch / "fontconfig", {set.string()}).c_str(), 1);
 
-  const auto scratch_build = run_child_catalogue(self);
+  // Its CPU time is the build's alone: the process makes no call after the first.
+  const auto scratch_build = run_child_catalogue(self, true);
   // A first call is one sample per process: the median of a few processes, for a figure that one
   // disturbed run does not make.
   std::vector<ChildFigures> new_processes;
@@ -268,7 +274,8 @@ int bench_size(const std::string& self, const std::vector<std::string>& sources,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return child_main();
+  if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return child_main(false);
+  if (argc > 1 && std::strcmp(argv[1], "--child-first-call") == 0) return child_main(true);
   if (argc > 1 && std::strcmp(argv[1], "--first-only") == 0) return first_only_main();
   std::vector<std::size_t> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(static_cast<std::size_t>(std::atol(argv[i])));
